@@ -1,0 +1,89 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { createServer, preview } from 'vite';
+
+export const uiRoot = fileURLToPath(new URL('../../ui/', import.meta.url));
+export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
+
+export interface RunningServer {
+  url: string;
+  close(): Promise<void>;
+}
+
+/** Finds Chromium the way a user's machine has it: on PATH, or named by ZARVEL_CHROMIUM. */
+export function chromiumPath(): string {
+  const named = process.env.ZARVEL_CHROMIUM;
+  if (named) return named;
+  // Debian's /usr/bin/chromium is a wrapper script; the real binary avoids its warnings.
+  if (existsSync('/usr/lib/chromium/chromium')) return '/usr/lib/chromium/chromium';
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
+    .toString()
+    .trim();
+}
+
+export async function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: [
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-quic',
+    ],
+  });
+}
+
+/** A Vite dev server over ui/: any module can be imported by a page at /src/... */
+export async function startDevServer(): Promise<RunningServer> {
+  const server = await createServer({
+    root: uiRoot,
+    configFile: `${uiRoot}vite.config.ts`,
+    logLevel: 'error',
+    server: {
+      host: '127.0.0.1',
+      port: 0,
+      strictPort: false,
+      hmr: false,
+      fs: { allow: [repoRoot] },
+    },
+  });
+  await server.listen();
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('dev server has no port');
+  return { url: `http://127.0.0.1:${address.port}`, close: () => server.close() };
+}
+
+/** Serves the built app (ui/dist) as the desktop host would, minus the bridge. */
+export async function startPreviewServer(): Promise<RunningServer> {
+  if (!existsSync(`${uiRoot}dist/index.html`)) {
+    throw new Error('ui/dist is missing: build the UI first (make ui)');
+  }
+  const server = await preview({
+    root: uiRoot,
+    configFile: `${uiRoot}vite.config.ts`,
+    logLevel: 'error',
+    preview: { host: '127.0.0.1', port: 0, strictPort: false },
+  });
+  const address = server.httpServer.address();
+  if (!address || typeof address === 'string') throw new Error('preview server has no port');
+  return {
+    url: `http://127.0.0.1:${address.port}`,
+    close: () => new Promise((resolve) => server.httpServer.close(() => resolve())),
+  };
+}
+
+/** A page in a fresh context (clean local storage) that fails the test on page errors. */
+export async function openPage(browser: Browser, url: string): Promise<Page> {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors: Error[] = [];
+  page.on('pageerror', (error) => errors.push(error));
+  (page as Page & { pageErrors: Error[] }).pageErrors = errors;
+  await page.goto(url);
+  return page;
+}
