@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser } from 'playwright-core';
-import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
 
 let browser: Browser;
 let server: RunningServer;
@@ -15,8 +15,9 @@ afterAll(async () => {
 
 test('the dev server lets a page import UI modules directly', async () => {
   const page = await openPage(browser, server.url + '/');
-  const found = await page.evaluate(async () => {
-    const bridge = await import(/* @vite-ignore */ '/src/host-adapter/bridge.ts');
+  await loadModule(page, '/src/host-adapter/bridge.ts', 'bridgeModule');
+  const found = await page.evaluate(() => {
+    const bridge = (window as any).bridgeModule;
     return typeof bridge.findHostBridge === 'function' && bridge.findHostBridge() === undefined;
   });
   expect(found).toBe(true);

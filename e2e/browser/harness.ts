@@ -87,3 +87,14 @@ export async function openPage(browser: Browser, url: string): Promise<Page> {
   await page.goto(url);
   return page;
 }
+
+/**
+ * Imports a UI module into the page and keeps it as `window[name]`.
+ * Test files are transformed by Vitest, which rewrites `import()` inside
+ * `page.evaluate` callbacks; a string expression escapes that rewrite.
+ */
+export async function loadModule(page: Page, path: string, name: string): Promise<void> {
+  await page.evaluate(
+    `import(${JSON.stringify(path)}).then((m) => { window[${JSON.stringify(name)}] = m; })`,
+  );
+}
