@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace zarvel {
+
+// Each process-wide state object guards its contents with its own lock, held
+// only for the map or field operation and never across file-system work.
+
+// Canonical path -> whether the entry also covers everything below it.
+class AllowedPaths {
+ public:
+  void insert(const std::string& canonical, bool recursive);
+  std::map<std::string, bool> snapshot() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, bool> entries_;
+};
+
+// Placeholder for the recent-files store, loaded on first use.
+class RecentStore {
+ public:
+  std::mutex mutex;
+  bool loaded = false;
+};
+
+class ClipboardState {
+ public:
+  std::mutex mutex;
+};
+
+// At most one path handed to the program before the page was listening.
+class PendingOpen {
+ public:
+  void store(std::string path);
+  std::optional<std::string> take();
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::string> path_;
+};
+
+class MenuChecked {
+ public:
+  std::mutex mutex;
+  std::set<std::string> ids;
+};
+
+class MenuLabels {
+ public:
+  std::mutex mutex;
+  std::map<std::string, std::string> labels;
+};
+
+class MenuAccelerators {
+ public:
+  std::mutex mutex;
+  std::map<std::string, std::string> accelerators;
+};
+
+struct MenuRecentItem {
+  std::string id;
+  std::string label;
+};
+
+class MenuRecent {
+ public:
+  std::mutex mutex;
+  std::vector<MenuRecentItem> items;
+};
+
+// The one watched path; a new watch bumps the generation so older watcher
+// threads notice they are superseded.
+class WatchState {
+ public:
+  std::mutex mutex;
+  std::optional<std::string> path;
+  uint64_t generation = 0;
+};
+
+class SearchState {
+ public:
+  std::mutex mutex;
+  std::optional<uint64_t> running_id;
+};
+
+// Owns the state objects and hands them out by type, like the shell's registry.
+class StateRegistry {
+ public:
+  template <typename T>
+  void manage(std::unique_ptr<T> state, const char* name) {
+    order_.push_back(name);
+    objects_[typeid(T)] = std::shared_ptr<void>(std::move(state));
+  }
+
+  template <typename T>
+  T& get() const {
+    return *static_cast<T*>(objects_.at(typeid(T)).get());
+  }
+
+  template <typename T>
+  std::shared_ptr<T> share() const {
+    return std::static_pointer_cast<T>(objects_.at(typeid(T)));
+  }
+
+  const std::vector<std::string>& registration_order() const { return order_; }
+
+ private:
+  std::map<std::type_index, std::shared_ptr<void>> objects_;
+  std::vector<std::string> order_;
+};
+
+// Registers the ten state objects in start-up order.
+void register_states(StateRegistry& registry);
+
+}  // namespace zarvel
