@@ -1,10 +1,14 @@
+#include "commands/fs/fs_commands.h"
 #include "commands/pending_open.h"
+#include "commands/watch/watch_commands.h"
 #include "lib/host_context.h"
 
 namespace zarvel {
 
 void register_commands(Dispatcher& dispatcher, HostContext& context) {
   register_pending_open_commands(dispatcher, context);
+  register_fs_commands(dispatcher, context);
+  register_watch_commands(dispatcher, context);
 }
 
 }  // namespace zarvel

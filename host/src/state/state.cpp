@@ -4,14 +4,44 @@ namespace zarvel {
 
 void AllowedPaths::insert(const std::string& canonical, bool recursive) {
   std::lock_guard lock(mutex_);
-  // A folder grant is never narrowed by a later grant of the same path as a file.
-  auto [it, inserted] = entries_.emplace(canonical, recursive);
-  if (!inserted) it->second = it->second || recursive;
+  entries_[canonical] = recursive;
+}
+
+bool AllowedPaths::covers(const std::string& canonical) const {
+  std::lock_guard lock(mutex_);
+  if (entries_.count(canonical) != 0) return true;
+  // Walk up one component at a time: "/a/b/c" -> "/a/b" -> "/a" -> "/".
+  std::string ancestor = canonical;
+  while (!ancestor.empty()) {
+    const size_t slash = ancestor.find_last_of('/');
+    if (slash == std::string::npos) break;
+    if (slash == 0) {
+      if (ancestor == "/") break;
+      ancestor = "/";
+    } else {
+      ancestor.resize(slash);
+    }
+    auto found = entries_.find(ancestor);
+    if (found != entries_.end() && found->second) return true;
+  }
+  return false;
 }
 
 std::map<std::string, bool> AllowedPaths::snapshot() const {
   std::lock_guard lock(mutex_);
   return entries_;
+}
+
+uint64_t WatchState::set_path(std::optional<std::string> path) {
+  const uint64_t generation = ++generation_;
+  std::lock_guard lock(mutex_);
+  path_ = std::move(path);
+  return generation;
+}
+
+std::optional<std::string> WatchState::path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
 }
 
 void PendingOpen::store(std::string path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,9 +18,15 @@ namespace zarvel {
 // only for the map or field operation and never across file-system work.
 
 // Canonical path -> whether the entry also covers everything below it.
+// Keys are canonical paths, so comparing them component by component (and
+// case-sensitively) is exact: there is one spelling per file.
 class AllowedPaths {
  public:
+  // Declaring a path again replaces its flag with the current one.
   void insert(const std::string& canonical, bool recursive);
+  // True when the path is itself an entry, or lies below an entry whose flag
+  // is set. Entries without the flag on the way up are passed over.
+  bool covers(const std::string& canonical) const;
   std::map<std::string, bool> snapshot() const;
 
  private:
@@ -79,13 +86,20 @@ class MenuRecent {
   std::vector<MenuRecentItem> items;
 };
 
-// The one watched path; a new watch bumps the generation so older watcher
-// threads notice they are superseded.
+// The one watched path; every watch and unwatch bumps the generation so older
+// watcher threads notice they are superseded and end without being joined.
 class WatchState {
  public:
-  std::mutex mutex;
-  std::optional<std::string> path;
-  uint64_t generation = 0;
+  // Replaces the watched path (none = nothing watched) and returns the new
+  // generation, which the thread started for this path keeps.
+  uint64_t set_path(std::optional<std::string> path);
+  uint64_t generation() const { return generation_.load(); }
+  std::optional<std::string> path() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> path_;
+  std::atomic<uint64_t> generation_{0};
 };
 
 class SearchState {

@@ -1,0 +1,67 @@
+#include "commands/fs/file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "commands/fs/file_stat.h"
+#include "commands/fs/path_authorization.h"
+#include "core/utf8.h"
+
+namespace zarvel {
+namespace {
+
+// Reads to the end even when the file grew since its size was taken.
+bool read_all(int fd, size_t expected_size, std::string& out, int& error) {
+  out.resize(expected_size);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == out.size()) out.resize(out.size() + 64 * 1024);
+    const ssize_t got = ::read(fd, out.data() + filled, out.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  out.resize(filled);
+  return true;
+}
+
+}  // namespace
+
+Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& path) {
+  auto checked = check_authorised(allowed, path);
+  if (auto* error = std::get_if<HostError>(&checked)) return *error;
+  const std::string& canonical = std::get<std::string>(checked);
+
+  struct stat info;
+  if (::stat(canonical.c_str(), &info) != 0) {
+    return HostError::io(io_op::kStat, system_error_detail(errno));
+  }
+  // Only regular files: a folder has no text, and a pipe or device could
+  // block the main thread for ever.
+  if (!S_ISREG(info.st_mode)) return HostError::not_a_file(canonical);
+
+  const int fd = ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return HostError::io(io_op::kRead, system_error_detail(errno));
+  std::string bytes;
+  int error = 0;
+  const bool complete = read_all(fd, static_cast<size_t>(info.st_size), bytes, error);
+  ::close(fd);
+  if (!complete) return HostError::io(io_op::kRead, system_error_detail(error));
+
+  if (!is_valid_utf8(bytes)) return HostError::invalid_utf8(canonical);
+
+  Json content = Json::object();
+  content["content"] = std::move(bytes);
+  content["mtime"] = mtime_millis(info);
+  content["size"] = static_cast<uint64_t>(info.st_size);
+  return content;
+}
+
+}  // namespace zarvel

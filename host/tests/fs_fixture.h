@@ -1,0 +1,143 @@
+#pragma once
+
+// A host with every state object and command registered, working on a fresh
+// temporary folder that is removed afterwards.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/host_context.h"
+
+namespace zarvel::testing {
+
+namespace fs = std::filesystem;
+
+// Collects events from any thread and lets a test wait for them.
+class RecordingSink : public EventSink {
+ public:
+  void emit(const std::string& name, Json payload) override {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(name, std::move(payload));
+    changed_.notify_all();
+  }
+
+  // Waits until at least `count` events arrived or the time is up.
+  std::vector<Json> wait_for(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
+    return payloads_locked();
+  }
+
+  std::vector<Json> payloads() {
+    std::lock_guard lock(mutex_);
+    return payloads_locked();
+  }
+
+ private:
+  std::vector<Json> payloads_locked() const {
+    std::vector<Json> out;
+    for (const auto& [name, payload] : events_) {
+      EXPECT_EQ(name, kEventFsChanged);
+      out.push_back(payload);
+    }
+    return out;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::string, Json>> events_;
+};
+
+inline std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Sets the modification time to the given seconds and nanoseconds.
+inline void set_mtime(const fs::path& path, int64_t seconds, long nanos) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  times[1].tv_nsec = nanos;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Names of the temporary files of atomic writes left anywhere below the folder.
+inline std::vector<std::string> temp_leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(folder, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    const std::string name = it->path().filename().string();
+    if (name.find(".mdwriter.tmp") != std::string::npos) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+class HostFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zarvel-fs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    // Canonical from the start, so expected paths compare exactly.
+    dir = fs::canonical(pattern);
+    register_states(states);
+    register_commands(dispatcher, context);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  Reply call(const std::string& name, Json args = Json::object()) {
+    return dispatcher.call(name, args);
+  }
+
+  Json ok(const std::string& name, Json args) {
+    Reply reply = call(name, args);
+    EXPECT_EQ(reply.kind, Reply::Kind::Result)
+        << name << " " << args.dump() << " -> " << reply.value.dump();
+    return reply.value;
+  }
+
+  // The error record of a call expected to fail with a HostError.
+  Json error(const std::string& name, Json args) {
+    Reply reply = call(name, args);
+    EXPECT_EQ(reply.kind, Reply::Kind::Error)
+        << name << " " << args.dump() << " -> " << reply.value.dump();
+    return reply.value;
+  }
+
+  void authorize(const fs::path& path) { ok("authorize_path", {{"path", path.string()}}); }
+
+  fs::path dir;
+  // Watcher threads may outlive a test by one poll and still emit; the sink
+  // therefore lives for the whole process.
+  RecordingSink& sink = *new RecordingSink;
+  StateRegistry states;
+  HostContext context{states, sink};
+  Dispatcher dispatcher;
+};
+
+}  // namespace zarvel::testing
