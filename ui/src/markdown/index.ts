@@ -1,5 +1,34 @@
-// The Markdown engine of the document UI (Part 7.1): dialect, document model, parsing and serialising.
+// The Markdown engine of the document UI: dialect, document model, parsing and serialising.
 export { markdownSchema, type MarkdownSchema } from './schema';
+export { splitFrontMatter, assembleDocumentText, frontMatterLineCount } from './front-matter';
+export { parseMarkdownTree, postProcessTree } from './parse';
+export { markdownToDocument, treeToDocument, plainText } from './to-document';
+export { documentToTree, blockToTree } from './to-tree';
+export { renderMarkdown, renderTree, blockMarkdown } from './serialize';
+export { detectMarkdownStyle, styleKey } from './style';
+export { buildBaseline, baselineFromTree, serializeIncremental, MAX_LCS_CELLS } from './baseline';
+export { sanitizeHtml } from './sanitize';
+export { htmlImagePreview, htmlBlockPreview, fontTagStyle } from './html-preview';
+export {
+  NormalizedLineIndex,
+  caretToSourcePosition,
+  sourcePositionToBlock,
+  linePrefixLength,
+  textKey,
+  type BlockIndexEntry,
+  type BlockKind,
+  type BlockPosition,
+  type CaretAnchor,
+  type SourcePosition,
+} from './line-index';
+export {
+  computeCaretFacts,
+  createCaretFactsScheduler,
+  documentOutline,
+  type CaretFacts,
+  type CaretFactsInput,
+  type OutlineEntry,
+} from './caret-facts';
 export type {
   AlignedTextNode,
   Baseline,

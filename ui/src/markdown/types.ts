@@ -2,6 +2,11 @@
 import type { Node as PMNode } from 'prosemirror-model';
 import type { Nodes, Parents, PhrasingContent, RootContent } from 'mdast';
 import type {} from 'mdast-util-math';
+import type { Position } from 'unist';
+
+interface OwnNode {
+  position?: Position;
+}
 
 /** Front matter cut off the top of a file before parsing; written back unchanged. */
 export interface FrontMatter {
@@ -72,13 +77,13 @@ export type SanitizeMode = 'block' | 'inline';
 // ---- Own syntax tree nodes (the writer's form and the parser's details groups) ----
 
 /** Exact source text written back verbatim; flow or phrasing. */
-export interface RawNode {
+export interface RawNode extends OwnNode {
   type: 'raw';
   value: string;
 }
 
 /** A `:::name` container callout. */
-export interface CalloutNode {
+export interface CalloutNode extends OwnNode {
   type: 'callout';
   open: string;
   close: string;
@@ -86,14 +91,14 @@ export interface CalloutNode {
 }
 
 /** A `> [!NAME]` callout. */
-export interface QuoteCalloutNode {
+export interface QuoteCalloutNode extends OwnNode {
   type: 'quoteCallout';
   open: string;
   children: RootContent[];
 }
 
 /** An HTML `<details>` group: made by the parser's grouping pass and by `documentToTree`. */
-export interface DetailsBlockNode {
+export interface DetailsBlockNode extends OwnNode {
   type: 'detailsBlock';
   head: string;
   close: string;
@@ -103,7 +108,7 @@ export interface DetailsBlockNode {
 }
 
 /** Content of a marker-less continuation list item. */
-export interface AlignedTextNode {
+export interface AlignedTextNode extends OwnNode {
   type: 'alignedText';
   children: RootContent[];
 }

@@ -1,0 +1,203 @@
+// The baseline of the text as opened, and saving against it: unchanged top-level blocks are copied from
+// the text as read (with their line endings and the lines between them); only changed blocks are written.
+import type { Node as PMNode } from 'prosemirror-model';
+import type { Root } from 'mdast';
+import { parseMarkdownTree } from './parse';
+import { blockMarkdown, renderMarkdown } from './serialize';
+import { rememberDocument, treeToDocument } from './to-document';
+import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
+
+/** Subsequence tables above this many cells are refused (full serialisation instead). */
+export const MAX_LCS_CELLS = 1_000_000;
+
+interface LineTable {
+  /** Offset of the first character of each line (index 0 = line 1). */
+  starts: number[];
+  /** Offset just after the text of each line (before its line break). */
+  ends: number[];
+  /** "\r\n" when the body contains one, else "\n". */
+  nl: string;
+}
+
+const lineTables = new WeakMap<Baseline, LineTable>();
+
+function buildLineTable(body: string): LineTable {
+  const starts = [0];
+  const ends: number[] = [];
+  for (let nl = body.indexOf('\n'); nl >= 0; nl = body.indexOf('\n', nl + 1)) {
+    ends.push(nl > 0 && body.charCodeAt(nl - 1) === 13 ? nl - 1 : nl);
+    starts.push(nl + 1);
+  }
+  ends.push(body.length);
+  return { starts, ends, nl: body.includes('\r\n') ? '\r\n' : '\n' };
+}
+
+function lineTableOf(baseline: Baseline): LineTable {
+  let table = lineTables.get(baseline);
+  if (!table) lineTables.set(baseline, (table = buildLineTable(baseline.body)));
+  return table;
+}
+
+function emptyBaseline(body: string): Baseline {
+  return { body, spans: [], blocks: [], hasReferences: false };
+}
+
+/** Parses a body and remembers its top-level blocks; `ok` false (and no block map) when parsing throws. */
+export function buildBaseline(body: string): BaselineResult {
+  try {
+    return baselineFromTree(parseMarkdownTree(body), body);
+  } catch {
+    return { ok: false, baseline: emptyBaseline(body) };
+  }
+}
+
+/** The baseline of a tree that `parseMarkdownTree` made of `body` (throws like `treeToDocument`). */
+export function baselineFromTree(tree: Root, body: string): BaselineResult & { doc: PMNode } {
+  const hasReferences = tree.children.some(
+    (n) => n.type === 'definition' || n.type === 'footnoteDefinition',
+  );
+  const doc = treeToDocument(tree, body);
+  rememberDocument(body, doc);
+  const blocks: PMNode[] = [];
+  doc.forEach((node) => blocks.push(node));
+  let spans: BlockSpan[] = [];
+  // A lone carriage return is a line ending to the parser but not to the line table: no block map then.
+  const paired =
+    tree.children.length === blocks.length &&
+    !/\r(?!\n)/.test(body) &&
+    tree.children.every(
+      (n) =>
+        n.position && n.position.start.line >= 1 && n.position.end.line >= n.position.start.line,
+    );
+  if (paired)
+    spans = tree.children.map((n) => ({
+      startLine: n.position!.start.line,
+      endLine: n.position!.end.line,
+    }));
+  const baseline: Baseline = { body, spans, blocks: spans.length ? blocks : [], hasReferences };
+  if (spans.length) lineTables.set(baseline, buildLineTable(body));
+  return { ok: true, baseline, doc };
+}
+
+type Item = { base: number } | { node: PMNode };
+
+/** The Markdown text of `doc`, copying every block that is unchanged since `baseline` from its text. */
+export function serializeIncremental(
+  doc: PMNode,
+  baseline: Baseline,
+  style: MarkdownStyle,
+): string {
+  const base = baseline.blocks;
+  const spans = baseline.spans;
+  if (
+    baseline.hasReferences ||
+    !spans.length ||
+    spans.length !== base.length ||
+    doc.childCount === 0
+  ) {
+    return renderMarkdown(doc, style);
+  }
+  const current: PMNode[] = [];
+  doc.forEach((node) => current.push(node));
+  const same = (a: PMNode, b: PMNode) =>
+    a === b || blockMarkdown(a, style) === blockMarkdown(b, style);
+
+  let prefix = 0;
+  const limit = Math.min(base.length, current.length);
+  while (prefix < limit && same(base[prefix], current[prefix])) prefix++;
+  let suffix = 0;
+  while (
+    suffix < limit - prefix &&
+    same(base[base.length - 1 - suffix], current[current.length - 1 - suffix])
+  ) {
+    suffix++;
+  }
+  const middle = pairMiddle(base, current, prefix, suffix, style);
+  if (!middle) return renderMarkdown(doc, style);
+
+  const items: Item[] = [];
+  for (let i = 0; i < prefix; i++) items.push({ base: i });
+  items.push(...middle);
+  for (let k = suffix; k > 0; k--) items.push({ base: base.length - k });
+  return writeItems(items, baseline, style);
+}
+
+// Pairs the blocks between the common prefix and suffix by a longest common subsequence of their texts.
+function pairMiddle(
+  base: PMNode[],
+  current: PMNode[],
+  prefix: number,
+  suffix: number,
+  style: MarkdownStyle,
+): Item[] | null {
+  const a = base.slice(prefix, base.length - suffix).map((n) => blockMarkdown(n, style));
+  const b = current.slice(prefix, current.length - suffix);
+  const bText = b.map((n) => blockMarkdown(n, style));
+  const n = a.length;
+  const m = b.length;
+  if ((n + 1) * (m + 1) > MAX_LCS_CELLS) return null;
+  const width = m + 1;
+  const table = new Uint32Array((n + 1) * width);
+  for (let i = n - 1; i >= 0; i--) {
+    for (let j = m - 1; j >= 0; j--) {
+      table[i * width + j] =
+        a[i] === bText[j]
+          ? table[(i + 1) * width + j + 1] + 1
+          : Math.max(table[(i + 1) * width + j], table[i * width + j + 1]);
+    }
+  }
+  const items: Item[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    if (a[i] === bText[j]) {
+      items.push({ base: prefix + i });
+      i++;
+      j++;
+    } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) i++;
+    else items.push({ node: b[j++] });
+  }
+  while (j < m) items.push({ node: b[j++] });
+  return items;
+}
+
+function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): string {
+  const { body, spans } = baseline;
+  const lines = lineTableOf(baseline);
+  const start = (k: number) => lines.starts[spans[k].startLine - 1];
+  const end = (k: number) => lines.ends[spans[k].endLine - 1];
+  const out: string[] = [];
+  let previous: Item | null = null;
+  // A run of consecutive baseline blocks is one slice of the body, gaps included.
+  let runFrom = -1;
+  let runTo = -1;
+  const flush = () => {
+    if (runFrom >= 0) out.push(body.slice(runFrom, runTo));
+    runFrom = -1;
+  };
+  for (const item of items) {
+    if ('base' in item) {
+      const k = item.base;
+      const prev = previous && 'base' in previous ? previous.base : -1;
+      if (previous === null) {
+        runFrom = k === 0 ? 0 : start(k);
+      } else if (prev === k - 1 && spans[k].startLine > spans[prev].endLine) {
+        // Gap as read: the run continues.
+      } else {
+        flush();
+        out.push(prev === k - 1 ? lines.nl : lines.nl + lines.nl);
+        runFrom = start(k);
+      }
+      runTo = end(k);
+    } else {
+      flush();
+      if (previous !== null) out.push(lines.nl + lines.nl);
+      out.push(blockMarkdown(item.node, style));
+    }
+    previous = item;
+  }
+  if (previous && 'base' in previous && previous.base === baseline.blocks.length - 1)
+    runTo = body.length;
+  flush();
+  return out.join('');
+}

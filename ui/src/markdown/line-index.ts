@@ -1,0 +1,168 @@
+// Normalised line numbering: lines counted in the document written block by block, one blank line
+// between blocks, after the front matter. Every line/column the UI reports is counted this way.
+import type { Node as PMNode } from 'prosemirror-model';
+import { blockMarkdown } from './serialize';
+import { styleKey } from './style';
+import type { MarkdownStyle } from './types';
+
+export type BlockKind = 'codeBlock' | 'table' | 'other';
+
+export interface BlockIndexEntry {
+  startLine: number;
+  lines: string[];
+  kind: BlockKind;
+}
+
+/** Where the caret is, in terms of the rendered blocks (reported by the rich editor). */
+export interface CaretAnchor {
+  blockIndex: number;
+  lineInBlock: number;
+  colInBlock: number;
+  lineText: string;
+}
+
+export interface SourcePosition {
+  line: number;
+  column: number;
+}
+
+export interface BlockPosition {
+  blockIndex: number;
+  lineInBlock: number;
+  columnInBlock: number;
+  lineText: string;
+}
+
+const linesCache = new WeakMap<PMNode, Map<string, string[]>>();
+
+/** Block index over a document for one writing style; the lines of a node are cached per node object. */
+export class NormalizedLineIndex {
+  private readonly key: string;
+
+  constructor(private readonly style: MarkdownStyle) {
+    this.key = styleKey(style);
+  }
+
+  linesOf(node: PMNode): string[] {
+    let perStyle = linesCache.get(node);
+    if (!perStyle) linesCache.set(node, (perStyle = new Map()));
+    let lines = perStyle.get(this.key);
+    if (!lines) perStyle.set(this.key, (lines = blockMarkdown(node, this.style).split('\n')));
+    return lines;
+  }
+
+  blockIndex(doc: PMNode, frontmatterLines: number): BlockIndexEntry[] {
+    const entries: BlockIndexEntry[] = [];
+    let line = 1 + frontmatterLines;
+    doc.forEach((node) => {
+      const lines = this.linesOf(node);
+      const name = node.type.name;
+      entries.push({
+        startLine: line,
+        lines,
+        kind: name === 'codeBlock' || name === 'table' ? name : 'other',
+      });
+      line += lines.length + 1;
+    });
+    return entries;
+  }
+
+  totalLines(doc: PMNode, frontmatterLines: number): number {
+    const entries = this.blockIndex(doc, frontmatterLines);
+    const last = entries[entries.length - 1];
+    return last ? last.startLine + last.lines.length - 1 : 1 + frontmatterLines;
+  }
+}
+
+const PREFIX_PIECES = [
+  /^ {1,4}/,
+  /^\t/,
+  /^>{1,3} ?/,
+  /^#{1,6} /,
+  /^[-*+] /,
+  /^\d{1,9}[.)] /,
+  /^\[[ xX]\] /,
+];
+
+/** Length of the Markdown prefix of a line (quote markers, list markers, heading hashes, indentation). */
+export function linePrefixLength(line: string): number {
+  if (line.startsWith('|')) return line.length > 1 && /\s/.test(line[1]) ? 2 : 1;
+  let at = 0;
+  for (;;) {
+    const rest = line.slice(at);
+    const piece = PREFIX_PIECES.map((re) => re.exec(rest)).find((m) => m && m[0].length > 0);
+    if (!piece) return at;
+    at += piece[0].length;
+  }
+}
+
+/** The text with whitespace and Markdown punctuation removed, for matching rendered text to source. */
+export function textKey(text: string): string {
+  return text.replace(/[\s`*_~[\]()#>|\\/:.-]/g, '');
+}
+
+function keysMatch(a: string, b: string): boolean {
+  return a !== '' && b !== '' && (a.startsWith(b) || b.startsWith(a));
+}
+
+function codePointLength(text: string): number {
+  let n = 0;
+  for (const _ of text) n++;
+  return n;
+}
+
+const clamp = (value: number, lo: number, hi: number) => Math.max(lo, Math.min(hi, value));
+
+/** The normalised source position of a caret anchor, or null when its block is not in the index. */
+export function caretToSourcePosition(
+  anchor: CaretAnchor,
+  entries: BlockIndexEntry[],
+): SourcePosition | null {
+  const entry = entries[anchor.blockIndex];
+  if (!entry) return null;
+  const last = entry.lines.length - 1;
+  let offset: number;
+  if (entry.kind === 'codeBlock') offset = clamp(anchor.lineInBlock + 1, 0, last);
+  else if (entry.kind === 'table')
+    offset = clamp(anchor.lineInBlock > 0 ? anchor.lineInBlock + 1 : 0, 0, last);
+  else offset = matchLine(entry.lines, anchor);
+  const line = entry.lines[offset];
+  const prefix = linePrefixLength(line);
+  const visible = codePointLength(line.slice(prefix));
+  return {
+    line: entry.startLine + offset,
+    column: prefix + Math.min(Math.max(0, anchor.colInBlock), visible) + 1,
+  };
+}
+
+function matchLine(lines: string[], anchor: CaretAnchor): number {
+  const fallback = clamp(anchor.lineInBlock, 0, lines.length - 1);
+  const key = textKey(anchor.lineText);
+  if (codePointLength(key) < 3) return fallback;
+  const matches = (i: number) =>
+    keysMatch(textKey(lines[i].slice(linePrefixLength(lines[i]))), key);
+  for (let i = Math.max(0, anchor.lineInBlock); i < lines.length; i++) if (matches(i)) return i;
+  for (let i = Math.min(anchor.lineInBlock, lines.length) - 1; i >= 0; i--)
+    if (matches(i)) return i;
+  return fallback;
+}
+
+/** The block, line and column inside it of a normalised source position, or null without blocks. */
+export function sourcePositionToBlock(
+  entries: BlockIndexEntry[],
+  position: SourcePosition,
+): BlockPosition | null {
+  if (!entries.length) return null;
+  let index = 0;
+  for (let i = 0; i < entries.length; i++) if (entries[i].startLine <= position.line) index = i;
+  const entry = entries[index];
+  const offset = clamp(position.line - entry.startLine, 0, entry.lines.length - 1);
+  const line = entry.lines[offset];
+  const prefix = linePrefixLength(line);
+  const lineText = line.slice(prefix);
+  const columnInBlock = clamp(position.column - 1 - prefix, 0, codePointLength(lineText));
+  let lineInBlock = offset;
+  if (entry.kind === 'codeBlock') lineInBlock = Math.max(0, offset - 1);
+  else if (entry.kind === 'table' && offset > 0) lineInBlock = offset - 1;
+  return { blockIndex: index, lineInBlock, columnInBlock, lineText };
+}

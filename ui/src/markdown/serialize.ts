@@ -1,0 +1,209 @@
+// Writer tree to Markdown text with mdast-util-to-markdown, plus the writers of the dialect's own nodes.
+import type { Node as PMNode } from 'prosemirror-model';
+import type { ListItem, Parents, Root, RootContent } from 'mdast';
+import { toMarkdown, type Handle, type Options, type State } from 'mdast-util-to-markdown';
+import { gfmToMarkdown } from 'mdast-util-gfm';
+import { mathToMarkdown } from 'mdast-util-math';
+import type { InlineMath, Math } from 'mdast-util-math';
+import { blockToTree, documentToTree } from './to-tree';
+import { styleKey } from './style';
+import type {
+  AlignedTextNode,
+  CalloutNode,
+  DetailsBlockNode,
+  MarkdownStyle,
+  QuoteCalloutNode,
+  RawNode,
+} from './types';
+
+type PeekHandle = Handle & { peek?: (node: never) => string };
+
+const dollarMath = mathToMarkdown({ singleDollarTextMath: true }).handlers!.math as Handle;
+
+const raw: Handle = (node: RawNode) => node.value;
+(raw as PeekHandle).peek = (node: RawNode) => node.value.charAt(0);
+
+const hardBreak: Handle = (node: { hardBreakStyle?: string }) =>
+  node.hardBreakStyle === 'backslash' ? '\\\n' : '  \n';
+
+const inlineMath: Handle = (node: InlineMath, _parent, state: State) => {
+  if (node.mathStyle === 'paren') return `\\(${node.value}\\)`;
+  if (node.mathStyle === 'bracket') return `\\[${node.value}\\]`;
+  let value = node.value || '';
+  let size = Math.max(1, node.delimiters ?? 1);
+  while (new RegExp(`(^|[^$])\\$\{${size}}([^$]|$)`).test(value)) size++;
+  if (
+    /[^ \r\n]/.test(value) &&
+    ((/^[ \r\n]/.test(value) && /[ \r\n]$/.test(value)) || /^\$|\$$/.test(value))
+  ) {
+    value = ` ${value} `;
+  }
+  // A line break followed by block syntax would start a block: make it a space (same meaning in math).
+  for (const pattern of state.unsafe) {
+    if (!pattern.atBreak) continue;
+    const expression = state.compilePattern(pattern);
+    let match: RegExpExecArray | null;
+    while ((match = expression.exec(value))) {
+      let position = match.index;
+      if (value.charCodeAt(position) === 10 && value.charCodeAt(position - 1) === 13) position--;
+      value = value.slice(0, position) + ' ' + value.slice(match.index + 1);
+    }
+  }
+  const fence = '$'.repeat(size);
+  return fence + value + fence;
+};
+(inlineMath as PeekHandle).peek = (node: InlineMath) =>
+  node.mathStyle === 'paren' || node.mathStyle === 'bracket' ? '\\' : '$';
+
+const math: Handle = (node: Math, parent, state, info) =>
+  node.mathStyle === 'bracket'
+    ? `\\[${node.value}\\]`
+    : dollarMath({ ...node, meta: null }, parent, state, info);
+
+const callout: Handle = (node: CalloutNode, _parent, state, info) => {
+  const open = node.open || ':::info';
+  const close = node.close || ':::';
+  const content = state.containerFlow(node as unknown as Parents as never, info);
+  return content ? `${open}\n${content}\n${close}` : `${open}\n${close}`;
+};
+
+const quoteCallout: Handle = (node: QuoteCalloutNode, _parent, state, info) => {
+  const head = `> ${node.open || '[!NOTE]'}`;
+  const content = state.containerFlow(node as unknown as Parents as never, info);
+  if (!content) return head;
+  return [head, ...content.split('\n').map((line) => (line === '' ? '>' : `> ${line}`))].join('\n');
+};
+
+const detailsBlock: Handle = (node: DetailsBlockNode, _parent, state, info) => {
+  const head = node.head || '<details>';
+  const close = node.close || '</details>';
+  const content = state.containerFlow(node as unknown as Parents as never, info);
+  return content ? `${head}\n\n${content}\n\n${close}` : `${head}\n\n${close}`;
+};
+
+function itemNumber(parent: Parents | undefined, node: unknown): number {
+  const list = parent as Extract<RootContent, { type: 'list' }> | undefined;
+  const start = typeof list?.start === 'number' && list.start > -1 ? list.start : 1;
+  let before = 0;
+  for (const sibling of (list?.children ?? []) as unknown[]) {
+    if (sibling === node) break;
+    if ((sibling as { type: string }).type === 'listItem') before++;
+  }
+  return start + before;
+}
+
+const listItem: Handle = (node: ListItem, parent, state, info) => {
+  let bullet = state.bulletCurrent || state.options.bullet || '*';
+  const list = parent as Extract<RootContent, { type: 'list' }> | undefined;
+  if (list?.type === 'list' && list.ordered) bullet = itemNumber(parent, node) + bullet;
+  const size = bullet.length + 1;
+  // The task check box is written by the GFM paragraph writer of the item's first paragraph.
+  const tracker = state.createTracker(info);
+  tracker.move(bullet + ' ');
+  tracker.shift(size);
+  const exit = state.enter('listItem');
+  const value = state.indentLines(
+    state.containerFlow(node, tracker.current()),
+    (line, index, blank) => {
+      if (index) return (blank ? '' : ' '.repeat(size)) + line;
+      return (blank ? bullet : bullet + ' ') + line;
+    },
+  );
+  exit();
+  return value;
+};
+
+const alignedText: Handle = (node: AlignedTextNode, parent, state, info) => {
+  const list = parent as Extract<RootContent, { type: 'list' }> | undefined;
+  let width = 2;
+  if (list?.type === 'list' && list.ordered) {
+    const number = Math.max(
+      itemNumber(parent, node) - 1,
+      typeof list.start === 'number' ? list.start : 1,
+    );
+    width = String(number).length + 2;
+  }
+  const content = state.containerFlow(node as unknown as Parents as never, info);
+  return state.indentLines(
+    content,
+    (line, _index, blank) => (blank ? '' : ' '.repeat(width)) + line,
+  );
+};
+
+const optionsCache = new Map<string, Options>();
+
+function writerOptions(style: MarkdownStyle): Options {
+  const key = styleKey(style);
+  let options = optionsCache.get(key);
+  if (!options) {
+    options = {
+      bullet: style.bullet,
+      bulletOther: style.bullet === '*' ? '-' : '*',
+      bulletOrdered: '.',
+      emphasis: '*',
+      strong: '*',
+      fence: '`',
+      fences: true,
+      setext: false,
+      closeAtx: false,
+      resourceLink: false,
+      listItemIndent: 'one',
+      rule: '*',
+      ruleRepetition: 3,
+      ruleSpaces: false,
+      incrementListMarker: true,
+      extensions: [
+        gfmToMarkdown({ tablePipeAlign: true, tableCellPadding: true }),
+        mathToMarkdown({ singleDollarTextMath: true }),
+        {
+          unsafe: [
+            // `::name` at the start of a line would be a directive.
+            { atBreak: true, character: ':', after: ':' },
+            // A literal backslash before a parenthesis or bracket would read back as math.
+            { character: '\\', after: '[(\\[]', inConstruct: 'phrasing' },
+          ],
+          handlers: {
+            raw,
+            break: hardBreak,
+            inlineMath,
+            math,
+            callout,
+            quoteCallout,
+            detailsBlock,
+            alignedText,
+            listItem,
+          } as unknown as Options['handlers'],
+        },
+      ],
+    };
+    optionsCache.set(key, options);
+  }
+  return options;
+}
+
+/** Writes a writer tree as Markdown text (line feeds only). */
+export function renderTree(tree: Root, style: MarkdownStyle): string {
+  const text = toMarkdown(tree, writerOptions(style));
+  return text.trim() === '' ? '' : text;
+}
+
+/** Writes a whole document as Markdown text (line feeds only). */
+export function renderMarkdown(doc: PMNode, style: MarkdownStyle): string {
+  return renderTree(documentToTree(doc), style);
+}
+
+const blockCache = new WeakMap<PMNode, Map<string, string>>();
+
+/** The Markdown of one top-level node alone, trailing line breaks removed; cached per node and style. */
+export function blockMarkdown(node: PMNode, style: MarkdownStyle): string {
+  const key = styleKey(style);
+  let perStyle = blockCache.get(node);
+  if (!perStyle) blockCache.set(node, (perStyle = new Map()));
+  let text = perStyle.get(key);
+  if (text === undefined) {
+    const tree = blockToTree(node);
+    text = tree ? renderTree({ type: 'root', children: [tree] }, style).replace(/\n+$/, '') : '';
+    perStyle.set(key, text);
+  }
+  return text;
+}
