@@ -1,0 +1,233 @@
+// Each step of the atomic write made to fail for real, in a child process
+// where limits and mounts can be changed without touching the test runner.
+// Tests run as root, so permission bits would not stop anything: the faults
+// come from mounts, resource limits, file flags and the shape of the target.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "commands/fs/atomic_write.h"
+#include "fs_fixture.h"
+
+namespace zarvel::testing {
+namespace {
+
+std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Runs the body in a forked child and returns the JSON it produced. A body
+// that cannot set up its fault answers {"unavailable": reason}.
+Json in_child(const std::function<Json()>& body) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {{"unavailable", errno_text("pipe")}};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string out;
+    try {
+      out = body().dump();
+    } catch (const std::exception& error) {
+      out = Json({{"childError", error.what()}}).dump();
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t put = ::write(channel[1], out.data() + done, out.size() - done);
+      if (put <= 0) break;
+      done += static_cast<size_t>(put);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, got);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (text.empty()) return {{"childError", "child ended without an answer"}};
+  return Json::parse(text);
+}
+
+// Gives the child its own mount table, so nothing it mounts is seen outside.
+std::optional<std::string> private_mounts() {
+  if (::unshare(CLONE_NEWNS) != 0) return errno_text("unshare(CLONE_NEWNS)");
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return errno_text("making mounts private");
+  }
+  return std::nullopt;
+}
+
+Json io_error(const std::string& operation, const std::string& detail) {
+  return {{"code", "io"},
+          {"message", operation + " 失败: " + detail},
+          {"vars", {{"operation", operation}, {"detail", detail}}}};
+}
+
+class FsWriteFaults : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    authorize(dir);
+    doc = dir / "notes.md";
+    write_bytes(doc, kOriginal);
+  }
+
+  Json write_reply(const std::string& content) {
+    return call("fs_write", {{"path", doc.string()}, {"content", content}}).value;
+  }
+
+  // What the child saw after its failed write, for checks made in the parent.
+  Json after(const Json& reply) {
+    return {{"reply", reply}, {"original", read_bytes(doc)}, {"leftovers", temp_leftovers(dir)}};
+  }
+
+  void expect_unchanged(const Json& seen, const Json& expected_error) {
+    ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+    EXPECT_EQ(seen["reply"], expected_error);
+    EXPECT_EQ(seen["original"], kOriginal);
+    EXPECT_EQ(seen["leftovers"], Json::array());
+    EXPECT_EQ(read_bytes(doc), kOriginal);
+    EXPECT_TRUE(temp_leftovers(dir).empty());
+  }
+
+  static constexpr const char* kOriginal = "# original\n\nkept byte for byte\r\n";
+  fs::path doc;
+};
+
+#define SKIP_IF_UNAVAILABLE(seen) \
+  if ((seen).contains("unavailable")) GTEST_SKIP() << (seen)["unavailable"].get<std::string>()
+
+TEST_F(FsWriteFaults, ReadOnlyFolderFailsToCreateTheTemp) {
+  const Json seen = in_child([&]() -> Json {
+    if (auto why = private_mounts()) return {{"unavailable", *why}};
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount("none", dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      return {{"unavailable", errno_text("read-only bind mount")}};
+    }
+    return after(write_reply("new content"));
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  expect_unchanged(seen, io_error("createTemp", "Read-only file system (os error 30)"));
+}
+
+TEST_F(FsWriteFaults, FullFileSystemFailsToWriteTheTemp) {
+  const fs::path small = dir / "small";
+  fs::create_directory(small);
+  const Json seen = in_child([&]() -> Json {
+    if (auto why = private_mounts()) return {{"unavailable", *why}};
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return {{"unavailable", errno_text("mounting a 64 KiB tmpfs")}};
+    }
+    doc = small / "notes.md";
+    write_bytes(doc, kOriginal);
+    Json seen = after(write_reply(std::string(1 << 20, 'x')));
+    seen["leftovers"] = temp_leftovers(small);
+    ::umount(small.c_str());
+    return seen;
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+  EXPECT_EQ(seen["reply"], io_error("writeTemp", "No space left on device (os error 28)"));
+  EXPECT_EQ(seen["original"], kOriginal);
+  EXPECT_EQ(seen["leftovers"], Json::array());
+}
+
+TEST_F(FsWriteFaults, FileSizeLimitFailsToWriteTheTemp) {
+  const Json seen = in_child([&]() -> Json {
+    // Past the limit the kernel sends SIGXFSZ, which would end the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return {{"unavailable", errno_text("setrlimit")}};
+    return after(write_reply(std::string(64 * 1024, 'y')));
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  expect_unchanged(seen, io_error("writeTemp", "File too large (os error 27)"));
+}
+
+TEST_F(FsWriteFaults, NoFreeFileDescriptorFailsToCreateTheTemp) {
+  const Json seen = in_child([&]() -> Json {
+    const rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return {{"unavailable", errno_text("setrlimit")}};
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) filler.push_back(fd);
+    Json reply = write_reply("new content");
+    // Give the checks below descriptors of their own again.
+    for (int fd : filler) ::close(fd);
+    return after(reply);
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  expect_unchanged(seen, io_error("createTemp", "Too many open files (os error 24)"));
+}
+
+TEST_F(FsWriteFaults, ImmutableTargetFailsTheRename) {
+  const int fd = ::open(doc.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  const std::string why = set ? "" : errno_text("setting the immutable flag");
+  if (!set) {
+    ::close(fd);
+    GTEST_SKIP() << why;
+  }
+  const Json reply = write_reply("new content");
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  expect_unchanged(after(reply), io_error("renameTemp", "Operation not permitted (os error 1)"));
+}
+
+TEST_F(FsWriteFaults, FolderInPlaceOfTheTargetFailsTheRename) {
+  fs::remove(doc);
+  fs::create_directory(doc);
+  write_bytes(doc / "inside.md", kOriginal);
+  const Json reply = write_reply("new content");
+  EXPECT_EQ(reply, io_error("renameTemp", "Is a directory (os error 21)"));
+  EXPECT_TRUE(fs::is_directory(doc));
+  EXPECT_EQ(read_bytes(doc / "inside.md"), kOriginal);
+  EXPECT_TRUE(temp_leftovers(dir).empty());
+}
+
+TEST_F(FsWriteFaults, CrashBetweenWriteAndRenameLeavesTheOriginal) {
+  const std::string big(256u << 20, 'z');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    write_document(states.get<AllowedPaths>(), doc.string(), big, std::nullopt);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  // Stop the writer as soon as its temporary file has bytes in it, then kill it.
+  const fs::path temp = dir / (".notes.md." + std::to_string(child) + ".mdwriter.tmp");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code missing;
+  while (fs::file_size(temp, missing) == 0 || missing) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writer never started";
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ::kill(child, SIGSTOP);
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  const bool stopped_before_rename = fs::exists(temp);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+
+  ASSERT_TRUE(stopped_before_rename) << "the write finished before it could be stopped";
+  EXPECT_EQ(read_bytes(doc), kOriginal);
+  // The dead process's temporary file may stay; the document is what counts.
+  fs::remove(temp);
+  // The host itself still writes normally afterwards.
+  EXPECT_EQ(write_reply("after the crash")["size"], 15);
+  EXPECT_EQ(read_bytes(doc), "after the crash");
+}
+
+}  // namespace
+}  // namespace zarvel::testing
