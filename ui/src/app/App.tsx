@@ -1,28 +1,38 @@
 import { useEffect, useState } from 'react';
-import { findHostBridge } from '../host-adapter/bridge';
+import { holdSubscription, hostAdapter } from '../host-adapter';
 
 /** Start screen: shows the product and any file handed over by the host. */
 export function App() {
   const [opened, setOpened] = useState<string[]>([]);
-  const bridge = findHostBridge();
+  const host = hostAdapter();
 
   useEffect(() => {
-    if (!bridge) return;
     let last: string | null = null;
-    const id = bridge.listen('app://open-path', (payload) => {
-      last = String(payload);
-      setOpened((list) => [...list, String(payload)]);
-    });
-    bridge.invoke('take_pending_open').then((path) => {
-      if (typeof path === 'string' && path !== last) setOpened((list) => [...list, path]);
-    });
-    return () => bridge.unlisten(id);
-  }, [bridge]);
+    let active = true;
+    const stop = holdSubscription(
+      async (deliver: (path: string) => void) => {
+        const unsubscribe = await host.onFileOpenedFromOutside(deliver);
+        // Only once the subscription is in place may the pending path be taken.
+        host.takePendingOpen().then((path) => {
+          if (active && path !== null && path !== last) setOpened((list) => [...list, path]);
+        });
+        return unsubscribe;
+      },
+      (path: string) => {
+        last = path;
+        setOpened((list) => [...list, path]);
+      },
+    );
+    return () => {
+      active = false;
+      stop();
+    };
+  }, [host]);
 
   return (
     <main className="md-start">
       <h1>Zarvel</h1>
-      <p data-testid="environment">{bridge ? 'desktop' : 'browser'}</p>
+      <p data-testid="environment">{host.environment}</p>
       <ul data-testid="opened">
         {opened.map((path, index) => (
           <li key={index}>{path}</li>
