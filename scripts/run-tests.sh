@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the test suites (all, or those named) and fails when any fails or runs no test.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+suites=("$@")
+((${#suites[@]})) || suites=(host ui browser desktop)
+export CI=${CI:-}
+failed=()
+summary=()
+
+# Vitest prints "Tests  N passed (N)"; a suite with no test fails.
+vitest_counts() {
+  sed 's/\x1b\[[0-9;]*m//g' "$1" | grep -E '^\s+Tests\s' | tail -n 1 | sed 's/^\s*//'
+}
+
+run_suite() {
+  local name=$1
+  local log="build/test-$name.log"
+  shift
+  echo "== $name tests"
+  "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local counts
+  case $name in
+    host) counts=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1) ;;
+    *) counts=$(vitest_counts "$log") ;;
+  esac
+  if [[ -z $counts ]] || grep -q -E 'out of 0$|\(0\)$' <<<"$counts"; then
+    counts="no tests ran"
+    status=1
+  fi
+  summary+=("$name: $counts")
+  ((status == 0)) || failed+=("$name")
+}
+
+mkdir -p build
+for suite in "${suites[@]}"; do
+  case $suite in
+    host) run_suite host ctest --test-dir build/host --output-on-failure -j"$(nproc)" ;;
+    ui) run_suite ui bash -c 'cd ui && npx vitest run' ;;
+    browser) run_suite browser bash -c 'cd ui && npx vitest run --config ../e2e/browser/vitest.config.ts' ;;
+    desktop)
+      run_suite desktop xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
+        bash -c 'cd ui && npx vitest run --config ../e2e/desktop/vitest.config.ts'
+      ;;
+    *) echo "unknown suite $suite" >&2; exit 2 ;;
+  esac
+done
+
+echo
+echo "== summary"
+printf '  %s\n' "${summary[@]}"
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"
