@@ -48,8 +48,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", description.failure.c_str());
     return kFailureStatus;
   }
+  // GTK sees only the arguments that are not ours.
+  std::vector<char*> gtk_argv;
+  for (auto& arg : description.argv) gtk_argv.push_back(arg.data());
+  gtk_argv.push_back(nullptr);
+  int gtk_argc = static_cast<int>(description.argv.size());
+  char** gtk_args = gtk_argv.data();
   GError* error = nullptr;
-  if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
+  if (!gtk_init_with_args(&gtk_argc, &gtk_args, nullptr, nullptr, nullptr, &error)) {
     std::fprintf(stderr, "Zarvel 启动失败: %s\n", error ? error->message : "cannot open display");
     if (error) g_error_free(error);
     return kFailureStatus;
