@@ -1,0 +1,41 @@
+import { forwardRef, useEffect, useImperativeHandle, useRef } from 'react';
+import { RichEditorCore } from './rich-editor-core';
+import type { RichEditorProps } from './rich-editor-props';
+
+/** What the shell calls on the rich editor; null operations before creation. */
+export type RichEditorHandle = RichEditorCore;
+
+/**
+ * The rich editor component. The document is built from `initialText` once,
+ * on mount; the shell re-creates the component to load another text.
+ */
+export const RichEditor = forwardRef<RichEditorHandle | null, RichEditorProps>(
+  function RichEditor(props, ref) {
+    const hostRef = useRef<HTMLDivElement>(null);
+    const coreRef = useRef<RichEditorCore | null>(null);
+    const propsRef = useRef(props);
+    propsRef.current = props;
+
+    useEffect(() => {
+      const core = new RichEditorCore(hostRef.current!, propsRef.current);
+      coreRef.current = core;
+      return () => {
+        core.destroy();
+        if (coreRef.current === core) coreRef.current = null;
+      };
+    }, []);
+
+    useEffect(() => {
+      coreRef.current?.setProps(props);
+    });
+
+    useImperativeHandle(ref, () => coreRef.current as RichEditorCore, []);
+
+    return (
+      <div
+        ref={hostRef}
+        className={props.mode === 'browse' ? 'editor-host is-browse' : 'editor-host'}
+      />
+    );
+  },
+);

@@ -1,0 +1,96 @@
+/** Where the caret is, in terms of the rendered top-level blocks. */
+export interface CaretAnchor {
+  blockIndex: number;
+  lineInBlock: number;
+  colInBlock: number;
+  lineText: string;
+}
+
+const LINE_STARTING = new Set([
+  'P',
+  'LI',
+  'PRE',
+  'TR',
+  'TH',
+  'TD',
+  'BLOCKQUOTE',
+  'H1',
+  'H2',
+  'H3',
+  'H4',
+  'H5',
+  'H6',
+]);
+
+/** The child of `root` that contains `node`, or null. */
+export function topLevelElementOf(root: HTMLElement, node: Node | null): HTMLElement | null {
+  let current: Node | null = node;
+  while (current && current.parentNode !== root) current = current.parentNode;
+  return current instanceof HTMLElement ? current : null;
+}
+
+/** Top-level block elements of the editor: children that render document nodes. */
+export function blockElements(root: HTMLElement): HTMLElement[] {
+  return Array.from(root.children).filter(isBlockElement) as HTMLElement[];
+}
+
+export function isBlockElement(el: Element): boolean {
+  // ProseMirror marks the elements it renders for nodes; widgets and the gap cursor lack it.
+  const desc = (el as unknown as { pmViewDesc?: { node?: unknown } }).pmViewDesc;
+  return Boolean(desc && desc.node);
+}
+
+/**
+ * Reads the caret anchor from the DOM selection: the block holding its
+ * focus, the line breaks before it in that block and the text of its line.
+ */
+export function caretAnchorFromDom(root: HTMLElement): CaretAnchor | null {
+  const doc = root.ownerDocument;
+  const selection = doc.getSelection();
+  if (!selection || !selection.focusNode || !root.contains(selection.focusNode)) return null;
+  const block = topLevelElementOf(root, selection.focusNode);
+  if (!block || !isBlockElement(block)) return null;
+  const blocks = blockElements(root);
+  const blockIndex = blocks.indexOf(block);
+  if (blockIndex < 0) return null;
+
+  const range = doc.createRange();
+  range.setStart(block, 0);
+  try {
+    range.setEnd(selection.focusNode, selection.focusOffset);
+  } catch {
+    return null;
+  }
+  const before = range.cloneContents();
+  let line = 0;
+  let lineText = '';
+  let seenText = false;
+  const newLine = () => {
+    line++;
+    lineText = '';
+  };
+  const walk = (node: Node) => {
+    if (node.nodeType === Node.TEXT_NODE) {
+      const text = node.nodeValue ?? '';
+      const parts = text.split('\n');
+      parts.forEach((part, i) => {
+        if (i > 0) newLine();
+        lineText += part;
+      });
+      if (text.length > 0) seenText = true;
+      return;
+    }
+    if (node.nodeType !== Node.ELEMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE)
+      return;
+    if (node instanceof Element) {
+      if (node.tagName === 'BR') {
+        newLine();
+        return;
+      }
+      if (LINE_STARTING.has(node.tagName) && seenText) newLine();
+    }
+    node.childNodes.forEach(walk);
+  };
+  walk(before);
+  return { blockIndex, lineInBlock: line, colInBlock: [...lineText].length, lineText };
+}

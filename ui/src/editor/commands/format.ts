@@ -1,0 +1,77 @@
+import type { Command } from 'prosemirror-state';
+import { clearFormattingCommand, headingCommand, paragraphCommand } from './block-commands';
+import { codeBlockCommand } from './code-block-command';
+import { ruleCommand, tableCommand, type TableSize } from './insert-commands';
+import { listCommand, taskListCommand } from './list-commands';
+import {
+  boldCommand,
+  codeMarkCommand,
+  italicCommand,
+  strikeCommand,
+  underlineCommand,
+} from './mark-commands';
+import { quoteCommand } from './quote-command';
+
+/** Format ids as the menu, the toolbar and the shortcut table name them. */
+export const FORMAT_IDS = [
+  'heading-1',
+  'heading-2',
+  'heading-3',
+  'heading-4',
+  'heading-5',
+  'heading-6',
+  'paragraph',
+  'bold',
+  'italic',
+  'underline',
+  'strike',
+  'code',
+  'quote',
+  'bullet-list',
+  'ordered-list',
+  'task-list',
+  'code-block',
+  'table',
+  'rule',
+  'clear',
+] as const;
+
+export type FormatId = (typeof FORMAT_IDS)[number];
+
+/** The command for a format id, or null for an unknown id ("link" is separate). */
+export function formatCommand(id: string, params?: TableSize): Command | null {
+  const heading = /^heading-([1-6])$/.exec(id);
+  if (heading) return headingCommand(Number(heading[1]));
+  switch (id) {
+    case 'paragraph':
+      return paragraphCommand;
+    case 'bold':
+      return boldCommand;
+    case 'italic':
+      return italicCommand;
+    case 'underline':
+      return underlineCommand;
+    case 'strike':
+      return strikeCommand;
+    case 'code':
+      return codeMarkCommand;
+    case 'quote':
+      return quoteCommand;
+    case 'bullet-list':
+      return listCommand('bullet');
+    case 'ordered-list':
+      return listCommand('ordered');
+    case 'task-list':
+      return taskListCommand;
+    case 'code-block':
+      return codeBlockCommand;
+    case 'table':
+      return tableCommand(params);
+    case 'rule':
+      return ruleCommand;
+    case 'clear':
+      return clearFormattingCommand;
+    default:
+      return null;
+  }
+}
