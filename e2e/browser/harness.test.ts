@@ -1,12 +1,6 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser } from "playwright-core";
-import {
-  launchBrowser,
-  loadModule,
-  openPage,
-  startDevServer,
-  type RunningServer,
-} from "./harness";
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
 
 let browser: Browser;
 let server: RunningServer;
@@ -19,15 +13,12 @@ afterAll(async () => {
   await server?.close();
 });
 
-test("the dev server lets a page import UI modules directly", async () => {
-  const page = await openPage(browser, server.url + "/");
-  await loadModule(page, "/src/host-adapter/bridge.ts", "bridgeModule");
+test('the dev server lets a page import UI modules directly', async () => {
+  const page = await openPage(browser, server.url + '/');
+  await loadModule(page, '/src/host-adapter/bridge.ts', 'bridgeModule');
   const found = await page.evaluate(() => {
     const bridge = (window as any).bridgeModule;
-    return (
-      typeof bridge.findHostBridge === "function" &&
-      bridge.findHostBridge() === undefined
-    );
+    return typeof bridge.findHostBridge === 'function' && bridge.findHostBridge() === undefined;
   });
   expect(found).toBe(true);
 });

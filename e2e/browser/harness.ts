@@ -1,11 +1,11 @@
-import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { createServer, preview } from "vite";
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { createServer, preview } from 'vite';
 
-export const uiRoot = fileURLToPath(new URL("../../ui/", import.meta.url));
-export const repoRoot = fileURLToPath(new URL("../../", import.meta.url));
+export const uiRoot = fileURLToPath(new URL('../../ui/', import.meta.url));
+export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
 
 export interface RunningServer {
   url: string;
@@ -17,12 +17,8 @@ export function chromiumPath(): string {
   const named = process.env.ZARVEL_CHROMIUM;
   if (named) return named;
   // Debian's /usr/bin/chromium is a wrapper script; the real binary avoids its warnings.
-  if (existsSync("/usr/lib/chromium/chromium"))
-    return "/usr/lib/chromium/chromium";
-  return execFileSync("sh", [
-    "-c",
-    "command -v chromium || command -v chromium-browser",
-  ])
+  if (existsSync('/usr/lib/chromium/chromium')) return '/usr/lib/chromium/chromium';
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
     .toString()
     .trim();
 }
@@ -32,12 +28,12 @@ export async function launchBrowser(): Promise<Browser> {
     executablePath: chromiumPath(),
     headless: true,
     args: [
-      "--disable-gpu",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--disable-quic",
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-quic',
     ],
   });
 }
@@ -47,9 +43,9 @@ export async function startDevServer(): Promise<RunningServer> {
   const server = await createServer({
     root: uiRoot,
     configFile: `${uiRoot}vite.config.ts`,
-    logLevel: "error",
+    logLevel: 'error',
     server: {
-      host: "127.0.0.1",
+      host: '127.0.0.1',
       port: 0,
       strictPort: false,
       hmr: false,
@@ -58,8 +54,7 @@ export async function startDevServer(): Promise<RunningServer> {
   });
   await server.listen();
   const address = server.httpServer?.address();
-  if (!address || typeof address === "string")
-    throw new Error("dev server has no port");
+  if (!address || typeof address === 'string') throw new Error('dev server has no port');
   return {
     url: `http://127.0.0.1:${address.port}`,
     close: () => server.close(),
@@ -69,21 +64,19 @@ export async function startDevServer(): Promise<RunningServer> {
 /** Serves the built app (ui/dist) as the desktop host would, minus the bridge. */
 export async function startPreviewServer(): Promise<RunningServer> {
   if (!existsSync(`${uiRoot}dist/index.html`)) {
-    throw new Error("ui/dist is missing: build the UI first (make ui)");
+    throw new Error('ui/dist is missing: build the UI first (make ui)');
   }
   const server = await preview({
     root: uiRoot,
     configFile: `${uiRoot}vite.config.ts`,
-    logLevel: "error",
-    preview: { host: "127.0.0.1", port: 0, strictPort: false },
+    logLevel: 'error',
+    preview: { host: '127.0.0.1', port: 0, strictPort: false },
   });
   const address = server.httpServer.address();
-  if (!address || typeof address === "string")
-    throw new Error("preview server has no port");
+  if (!address || typeof address === 'string') throw new Error('preview server has no port');
   return {
     url: `http://127.0.0.1:${address.port}`,
-    close: () =>
-      new Promise((resolve) => server.httpServer.close(() => resolve())),
+    close: () => new Promise((resolve) => server.httpServer.close(() => resolve())),
   };
 }
 
@@ -92,7 +85,7 @@ export async function openPage(browser: Browser, url: string): Promise<Page> {
   const context = await browser.newContext();
   const page = await context.newPage();
   const errors: Error[] = [];
-  page.on("pageerror", (error) => errors.push(error));
+  page.on('pageerror', (error) => errors.push(error));
   (page as Page & { pageErrors: Error[] }).pageErrors = errors;
   await page.goto(url);
   return page;
@@ -103,11 +96,7 @@ export async function openPage(browser: Browser, url: string): Promise<Page> {
  * Test files are transformed by Vitest, which rewrites `import()` inside
  * `page.evaluate` callbacks; a string expression escapes that rewrite.
  */
-export async function loadModule(
-  page: Page,
-  path: string,
-  name: string,
-): Promise<void> {
+export async function loadModule(page: Page, path: string, name: string): Promise<void> {
   await page.evaluate(
     `import(${JSON.stringify(path)}).then((m) => { window[${JSON.stringify(name)}] = m; })`,
   );

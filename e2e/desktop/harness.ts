@@ -1,28 +1,25 @@
-import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { request as httpRequest } from "node:http";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { request as httpRequest } from 'node:http';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 // Drives the real `zarvel` binary through WebKitWebDriver (W3C WebDriver over
 // plain HTTP on loopback). Run under Xvfb and a private session bus.
 
-export const repoRoot = fileURLToPath(new URL("../../", import.meta.url));
-export const zarvelBinary =
-  process.env.ZARVEL_BINARY ?? join(repoRoot, "build/host/zarvel");
-export const appEntry = "zarvel://app/index.html";
+export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
+export const zarvelBinary = process.env.ZARVEL_BINARY ?? join(repoRoot, 'build/host/zarvel');
+export const appEntry = 'zarvel://app/index.html';
 
 async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
     const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
       const address = server.address();
-      server.close(() =>
-        resolve(typeof address === "object" && address ? address.port : 0),
-      );
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
     });
   });
 }
@@ -45,18 +42,14 @@ export class Driver {
     if (!existsSync(zarvelBinary))
       throw new Error(`no host binary at ${zarvelBinary}: build it first`);
     const port = await freePort();
-    const child = spawn(
-      "WebKitWebDriver",
-      [`--port=${port}`, "--host=127.0.0.1"],
-      {
-        env: { ...process.env, ...options.env },
-        stdio: ["ignore", "ignore", "inherit"],
-      },
-    );
+    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: { ...process.env, ...options.env },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
     const driver = new Driver(child, `http://127.0.0.1:${port}`);
     for (let attempt = 0; attempt < 100; attempt++) {
       try {
-        await driver.request("GET", "/status");
+        await driver.request('GET', '/status');
         return driver;
       } catch {
         // not listening yet
@@ -64,7 +57,7 @@ export class Driver {
       await sleep(100);
     }
     child.kill();
-    throw new Error("WebKitWebDriver did not start");
+    throw new Error('WebKitWebDriver did not start');
   }
 
   /** One WebDriver call; a fresh connection each time so nothing outlives the suite. */
@@ -78,22 +71,20 @@ export class Driver {
           agent: false,
           headers: payload
             ? {
-                "Content-Type": "application/json",
-                "Content-Length": Buffer.byteLength(payload),
+                'Content-Type': 'application/json',
+                'Content-Length': Buffer.byteLength(payload),
               }
             : {},
         },
         (response) => {
-          let text = "";
-          response.setEncoding("utf8");
-          response.on("data", (chunk) => (text += chunk));
-          response.on("end", () => {
+          let text = '';
+          response.setEncoding('utf8');
+          response.on('data', (chunk) => (text += chunk));
+          response.on('end', () => {
             const parsed = JSON.parse(text) as { value: any };
             if ((response.statusCode ?? 500) >= 400) {
               reject(
-                new Error(
-                  `${method} ${path}: ${parsed.value?.error}: ${parsed.value?.message}`,
-                ),
+                new Error(`${method} ${path}: ${parsed.value?.error}: ${parsed.value?.message}`),
               );
             } else {
               resolve(parsed.value);
@@ -101,19 +92,19 @@ export class Driver {
           });
         },
       );
-      call.on("error", reject);
+      call.on('error', reject);
       call.end(payload);
     });
   }
 
   /** Starts the program with these arguments (after `--automation`) and opens the UI. */
   async session(args: string[] = []): Promise<Session> {
-    const created = await this.request("POST", "/session", {
+    const created = await this.request('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": {
+          'webkitgtk:browserOptions': {
             binary: zarvelBinary,
-            args: ["--automation", ...args],
+            args: ['--automation', ...args],
           },
         },
       },
@@ -126,7 +117,7 @@ export class Driver {
 
   async stop(): Promise<void> {
     this.process.kill();
-    await new Promise((resolve) => this.process.once("exit", resolve));
+    await new Promise((resolve) => this.process.once('exit', resolve));
   }
 }
 
@@ -137,12 +128,12 @@ export class Session {
   ) {}
 
   navigate(url: string): Promise<void> {
-    return this.driver.request("POST", `/session/${this.id}/url`, { url });
+    return this.driver.request('POST', `/session/${this.id}/url`, { url });
   }
 
   /** Runs a function body in the page; `arguments` holds `args`. */
   execute<T = unknown>(script: string, ...args: unknown[]): Promise<T> {
-    return this.driver.request("POST", `/session/${this.id}/execute/sync`, {
+    return this.driver.request('POST', `/session/${this.id}/execute/sync`, {
       script,
       args,
     });
@@ -159,7 +150,7 @@ export class Session {
         (value) => done({ ok: true, value }),
         (error) => done({ ok: false, error: error instanceof Error ? String(error) : error }));`;
     return this.driver
-      .request("POST", `/session/${this.id}/execute/async`, {
+      .request('POST', `/session/${this.id}/execute/async`, {
         script: body,
         args,
       })
@@ -170,15 +161,8 @@ export class Session {
   }
 
   /** Calls a host command through the page's bridge. */
-  invoke<T = unknown>(
-    command: string,
-    args: Record<string, unknown> = {},
-  ): Promise<T> {
-    return this.evaluate<T>(
-      `return window.__ZARVEL__.invoke(args[0], args[1]);`,
-      command,
-      args,
-    );
+  invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+    return this.evaluate<T>(`return window.__ZARVEL__.invoke(args[0], args[1]);`, command, args);
   }
 
   /** Polls a function body until it returns something truthy. */
@@ -187,28 +171,27 @@ export class Session {
     for (;;) {
       const value = await this.execute<T>(script);
       if (value) return value;
-      if (Date.now() > deadline)
-        throw new Error(`timed out waiting for: ${script}`);
+      if (Date.now() > deadline) throw new Error(`timed out waiting for: ${script}`);
       await sleep(50);
     }
   }
 
   async screenshot(): Promise<Buffer> {
     return Buffer.from(
-      await this.driver.request("GET", `/session/${this.id}/screenshot`),
-      "base64",
+      await this.driver.request('GET', `/session/${this.id}/screenshot`),
+      'base64',
     );
   }
 
   async close(): Promise<void> {
-    await this.driver.request("DELETE", `/session/${this.id}`);
+    await this.driver.request('DELETE', `/session/${this.id}`);
   }
 }
 
 /** What a command's promise rejected with: a HostError record or a plain text. */
 export class HostRejection extends Error {
   constructor(readonly value: unknown) {
-    super(typeof value === "string" ? value : JSON.stringify(value));
+    super(typeof value === 'string' ? value : JSON.stringify(value));
   }
 }
 
@@ -220,13 +203,13 @@ export async function launchAgain(
   return new Promise((resolve, reject) => {
     const child = spawn(zarvelBinary, args, {
       cwd,
-      stdio: ["ignore", "ignore", "pipe"],
+      stdio: ['ignore', 'ignore', 'pipe'],
     });
-    let stderr = "";
-    child.stderr!.on("data", (chunk) => (stderr += chunk));
+    let stderr = '';
+    child.stderr!.on('data', (chunk) => (stderr += chunk));
     const timer = setTimeout(() => child.kill(), 15000);
-    child.once("error", reject);
-    child.once("exit", (code) => {
+    child.once('error', reject);
+    child.once('exit', (code) => {
       clearTimeout(timer);
       resolve({ code, stderr });
     });
@@ -235,6 +218,6 @@ export async function launchAgain(
 
 /** A temporary folder that is removed after the test file. */
 export function temporaryFolder(): { path: string; remove(): void } {
-  const path = mkdtempSync(join(tmpdir(), "zarvel-e2e-"));
+  const path = mkdtempSync(join(tmpdir(), 'zarvel-e2e-'));
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }

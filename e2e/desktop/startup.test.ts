@@ -1,23 +1,17 @@
-import { writeFileSync, mkdirSync } from "node:fs";
-import { join } from "node:path";
-import { afterAll, beforeAll, expect, test } from "vitest";
-import {
-  Driver,
-  HostRejection,
-  launchAgain,
-  temporaryFolder,
-  type Session,
-} from "./harness";
+import { writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { Driver, HostRejection, launchAgain, temporaryFolder, type Session } from './harness';
 
 let driver: Driver;
 const folder = temporaryFolder();
-const first = join(folder.path, "first.md");
-const second = join(folder.path, "second.md");
+const first = join(folder.path, 'first.md');
+const second = join(folder.path, 'second.md');
 
 beforeAll(async () => {
-  writeFileSync(first, "# First\n");
-  writeFileSync(second, "# Second\n");
-  mkdirSync(join(folder.path, "notes"));
+  writeFileSync(first, '# First\n');
+  writeFileSync(second, '# Second\n');
+  mkdirSync(join(folder.path, 'notes'));
   driver = await Driver.start();
 });
 afterAll(async () => {
@@ -25,10 +19,7 @@ afterAll(async () => {
   folder.remove();
 });
 
-async function withSession(
-  args: string[],
-  body: (session: Session) => Promise<void>,
-) {
+async function withSession(args: string[], body: (session: Session) => Promise<void>) {
   const session = await driver.session(args);
   try {
     await body(session);
@@ -42,59 +33,66 @@ const openedPaths = (session: Session) =>
     'return Array.from(document.querySelectorAll("[data-testid=opened] li"), (li) => li.textContent)',
   );
 
-test("a file named at start is shown once and then no longer pending", async () => {
+test('a file named at start is shown once and then no longer pending', async () => {
   await withSession([first], async (session) => {
-    expect(await session.execute("return document.title")).toBe("Zarvel");
-    await session.waitFor(
-      'return document.querySelectorAll("[data-testid=opened] li").length > 0',
-    );
+    expect(await session.execute('return document.title')).toBe('Zarvel');
+    await session.waitFor('return document.querySelectorAll("[data-testid=opened] li").length > 0');
     expect(await openedPaths(session)).toEqual([first]);
-    expect(await session.invoke("take_pending_open")).toBeNull();
+    expect(await session.invoke('take_pending_open')).toBeNull();
     expect(
       await session.execute(
         'return document.querySelector("[data-testid=environment]").textContent',
       ),
-    ).toBe("desktop");
+    ).toBe('desktop');
   });
 });
 
 test.each([
-  ["a folder", () => join(folder.path, "notes")],
-  ["a missing file", () => join(folder.path, "missing.md")],
-])("%s named at start leaves nothing pending", async (_, path) => {
+  ['a folder', () => join(folder.path, 'notes')],
+  ['a missing file', () => join(folder.path, 'missing.md')],
+])('%s named at start leaves nothing pending', async (_, path) => {
   await withSession([path()], async (session) => {
-    expect(await session.invoke("take_pending_open")).toBeNull();
+    expect(await session.invoke('take_pending_open')).toBeNull();
     expect(await openedPaths(session)).toEqual([]);
   });
 });
 
-test("a second launch hands its file to the running instance", async () => {
+test('a second launch hands its file to the running instance', async () => {
   await withSession([], async (session) => {
     const launched = await launchAgain([second]);
     expect(launched.code).toBe(0);
-    await session.waitFor(
-      'return document.querySelectorAll("[data-testid=opened] li").length > 0',
-    );
+    await session.waitFor('return document.querySelectorAll("[data-testid=opened] li").length > 0');
     expect(await openedPaths(session)).toEqual([second]);
     // Also kept until taken, in case the page was not listening yet.
-    expect(await session.invoke("take_pending_open")).toBe(second);
-    expect(await session.invoke("take_pending_open")).toBeNull();
+    expect(await session.invoke('take_pending_open')).toBe(second);
+    expect(await session.invoke('take_pending_open')).toBeNull();
   });
 });
 
-test.each([
-  ["nope", {}, "command nope not found"],
-  ["take_pending_open", { ignored: true }, null],
-])(
-  "command %s answers through the real bridge",
-  async (command, args, expected) => {
-    await withSession([], async (session) => {
-      const outcome = await session
-        .invoke(command, args)
-        .catch((error: HostRejection) => ({ rejected: error.value }));
-      expect(outcome).toEqual(
-        expected === null ? null : { rejected: expected },
+test('rejections reach the page as the exact plain texts', async () => {
+  await withSession([], async (session) => {
+    const cases: [string, Record<string, unknown>, string][] = [
+      ['nope', {}, 'command nope not found'],
+      ['fs_read', {}, 'command fs_read missing required key path'],
+      [
+        'fs_read',
+        { path: 42 },
+        'invalid args `path` for command `fs_read`: invalid type: integer `42`, expected a string',
+      ],
+      [
+        'fs_write',
+        { path: '/tmp/x.md', content: 'x', expectedMtime: 'soon' },
+        'invalid args `expectedMtime` for command `fs_write`: invalid type: string "soon", expected i64',
+      ],
+    ];
+    for (const [command, args, text] of cases) {
+      const rejected = await session.invoke(command, args).then(
+        () => undefined,
+        (error: HostRejection) => error.value,
       );
-    });
-  },
-);
+      expect(rejected).toBe(text);
+    }
+    // Extra members are ignored.
+    expect(await session.invoke('take_pending_open', { ignored: true })).toBeNull();
+  });
+});
