@@ -79,7 +79,12 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
   return { ok: true, baseline, doc };
 }
 
-type Item = { base: number } | { node: PMNode };
+/** A baseline block copied from the text, or a current block written by the serializer. A current block
+ *  that takes the place of dropped baseline blocks keeps the line breaks that stood before the first and
+ *  after the last of them (`before`, `after`: their baseline indices). */
+type Item = { base: number } | { node: PMNode; before?: number; after?: number };
+
+const BOM = '\uFEFF';
 
 /** The Markdown text of `doc`, copying every block that is unchanged since `baseline` from its text. */
 export function serializeIncremental(
@@ -87,6 +92,12 @@ export function serializeIncremental(
   baseline: Baseline,
   style: MarkdownStyle,
 ): string {
+  const text = writeIncremental(doc, baseline, style);
+  // A byte-order mark read at the top stays there, whatever happened to the first block.
+  return baseline.body.startsWith(BOM) && !text.startsWith(BOM) ? BOM + text : text;
+}
+
+function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle): string {
   const base = baseline.blocks;
   const spans = baseline.spans;
   if (
@@ -147,25 +158,45 @@ function pairMiddle(
     }
   }
   const items: Item[] = [];
+  let dropped: number[] = [];
+  let inserted: PMNode[] = [];
+  const closeHole = () => {
+    inserted.forEach((node, t) => {
+      const item: Item = { node };
+      if (t === 0 && dropped.length) item.before = dropped[0];
+      if (t === inserted.length - 1 && dropped.length) item.after = dropped[dropped.length - 1];
+      items.push(item);
+    });
+    dropped = [];
+    inserted = [];
+  };
   let i = 0;
   let j = 0;
   while (i < n && j < m) {
     if (a[i] === bText[j]) {
+      closeHole();
       items.push({ base: prefix + i });
       i++;
       j++;
-    } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) i++;
-    else items.push({ node: b[j++] });
+    } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) dropped.push(prefix + i++);
+    else inserted.push(b[j++]);
   }
-  while (j < m) items.push({ node: b[j++] });
+  while (i < n) dropped.push(prefix + i++);
+  while (j < m) inserted.push(b[j++]);
+  closeHole();
   return items;
 }
 
 function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): string {
   const { body, spans } = baseline;
   const lines = lineTableOf(baseline);
+  const last = spans.length - 1;
   const start = (k: number) => lines.starts[spans[k].startLine - 1];
   const end = (k: number) => lines.ends[spans[k].endLine - 1];
+  // The line breaks between baseline blocks k and k + 1 as read, when they do not share a line.
+  const gap = (k: number) =>
+    spans[k + 1].startLine > spans[k].endLine ? body.slice(end(k), start(k + 1)) : null;
+  const blank = lines.nl + lines.nl;
   const out: string[] = [];
   let previous: Item | null = null;
   // A run of consecutive baseline blocks is one slice of the body, gaps included.
@@ -178,26 +209,32 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   for (const item of items) {
     if ('base' in item) {
       const k = item.base;
-      const prev = previous && 'base' in previous ? previous.base : -1;
-      if (previous === null) {
-        runFrom = k === 0 ? 0 : start(k);
-      } else if (prev === k - 1 && spans[k].startLine > spans[prev].endLine) {
-        // Gap as read: the run continues.
+      if (previous === null) runFrom = k === 0 ? 0 : start(k);
+      else if ('base' in previous) {
+        const p = previous.base;
+        if (p !== k - 1 || gap(p) === null) {
+          flush();
+          out.push(p === k - 1 ? lines.nl : blank);
+          runFrom = start(k);
+        }
       } else {
-        flush();
-        out.push(prev === k - 1 ? lines.nl : lines.nl + lines.nl);
+        out.push(previous.after === k - 1 ? (gap(k - 1) ?? blank) : blank);
         runFrom = start(k);
       }
       runTo = end(k);
     } else {
       flush();
-      if (previous !== null) out.push(lines.nl + lines.nl);
+      if (previous === null) {
+        if (item.before === 0) out.push(body.slice(0, start(0)));
+      } else if ('base' in previous && item.before === previous.base + 1) {
+        out.push(gap(previous.base) ?? blank);
+      } else out.push(blank);
       out.push(blockMarkdown(item.node, style));
     }
     previous = item;
   }
-  if (previous && 'base' in previous && previous.base === baseline.blocks.length - 1)
-    runTo = body.length;
+  if (previous && 'base' in previous && previous.base === last) runTo = body.length;
   flush();
+  if (previous && !('base' in previous) && previous.after === last) out.push(body.slice(end(last)));
   return out.join('');
 }

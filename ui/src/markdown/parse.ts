@@ -11,6 +11,7 @@ export function parseMarkdownTree(body: string): Root {
 
 /** Runs the dialect's passes over a tree the libraries made from `body` (in place; returns the tree). */
 export function postProcessTree(tree: Root, body: string): Root {
+  if (body.startsWith(BOM)) shiftPastBom(tree);
   restoreParagraphIndent(tree, body);
   bracketMath(tree, body, 0);
   countDollars(tree, body);
@@ -18,9 +19,26 @@ export function postProcessTree(tree: Root, body: string): Root {
   return tree;
 }
 
+const BOM = '\uFEFF';
+
+// The parser drops a leading byte-order mark from its offsets; positions are made to count it again so
+// that they slice the body as read.
+function shiftPastBom(node: Nodes, seen = new Set<object>()): void {
+  const position = node.position;
+  if (position) {
+    for (const point of [position.start, position.end]) {
+      if (seen.has(point)) continue;
+      seen.add(point);
+      if (point.offset !== undefined) point.offset += 1;
+      if (point.line === 1) point.column += 1;
+    }
+  }
+  if ('children' in node) for (const child of node.children as Nodes[]) shiftPastBom(child, seen);
+}
+
 function lineStartBefore(body: string, offset: number): number {
   const nl = body.lastIndexOf('\n', offset - 1);
-  return nl + 1;
+  return nl < 0 && body.startsWith(BOM) ? 1 : nl + 1;
 }
 
 // Pass 1: a top-level paragraph indented by 1-3 spaces keeps its spaces as text.

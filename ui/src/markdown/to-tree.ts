@@ -228,7 +228,8 @@ function group(items: Item[]): PhrasingContent[] {
     const name = mark.type.name;
     let before = '';
     let after = '';
-    if (name !== 'link' && name !== 'font') {
+    // Spaces are content in inline code, and its writer pads them itself.
+    if (name !== 'link' && name !== 'font' && name !== 'code') {
       ({ run, before, after } = trimRun(run));
       if (before) out.push(text(before));
       if (run.length === 0) {
