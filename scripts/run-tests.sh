@@ -7,6 +7,22 @@ suites=("$@")
 export CI=${CI:-}
 failed=()
 summary=()
+total_passed=0
+total_failed=0
+
+# Adds a suite's counts to the totals printed on the closing line.
+add_counts() {
+  local line=$1 passed=0 failures=0
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failures=${BASH_REMATCH[1]}
+    passed=$((BASH_REMATCH[2] - failures))
+  else
+    [[ $line =~ ([0-9]+)\ passed ]] && passed=${BASH_REMATCH[1]}
+    [[ $line =~ ([0-9]+)\ failed ]] && failures=${BASH_REMATCH[1]}
+  fi
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failures))
+}
 
 # Vitest prints "Tests  N passed (N)"; a suite with no test fails.
 vitest_counts() {
@@ -28,7 +44,9 @@ run_suite() {
   if [[ -z $counts ]] || grep -q -E 'out of 0$|\(0\)$' <<<"$counts"; then
     counts="no tests ran"
     status=1
+    total_failed=$((total_failed + 1))
   fi
+  add_counts "$counts"
   summary+=("$name: $counts")
   ((status == 0)) || failed+=("$name")
 }
@@ -51,7 +69,7 @@ echo
 echo "== summary"
 printf '  %s\n' "${summary[@]}"
 if ((${#failed[@]})); then
-  echo "failed: ${failed[*]}"
-  exit 1
+  echo "failed suites: ${failed[*]}"
 fi
-echo "all suites passed"
+echo "total: $total_passed passed, $total_failed failed"
+((${#failed[@]} == 0))
