@@ -6,13 +6,13 @@ export interface CaretAnchor {
   lineText: string;
 }
 
+// Elements that begin a new line once text has been seen. Cells are parts of
+// their row's line, so nothing inside a cell starts a line except a <br>.
 const LINE_STARTING = new Set([
   'P',
   'LI',
   'PRE',
   'TR',
-  'TH',
-  'TD',
   'BLOCKQUOTE',
   'H1',
   'H2',
@@ -21,6 +21,7 @@ const LINE_STARTING = new Set([
   'H5',
   'H6',
 ]);
+const CELLS = new Set(['TD', 'TH']);
 
 /** The child of `root` that contains `node`, or null. */
 export function topLevelElementOf(root: HTMLElement, node: Node | null): HTMLElement | null {
@@ -64,33 +65,37 @@ export function caretAnchorFromDom(root: HTMLElement): CaretAnchor | null {
   const before = range.cloneContents();
   let line = 0;
   let lineText = '';
-  let seenText = false;
+  // A line break is counted when an element starts after text of the
+  // current line, so an item and the paragraph inside it give one break.
+  let textSinceBreak = false;
   const newLine = () => {
     line++;
     lineText = '';
+    textSinceBreak = false;
   };
-  const walk = (node: Node) => {
+  const walk = (node: Node, inCell: boolean) => {
     if (node.nodeType === Node.TEXT_NODE) {
-      const text = node.nodeValue ?? '';
-      const parts = text.split('\n');
+      const parts = (node.nodeValue ?? '').split('\n');
       parts.forEach((part, i) => {
         if (i > 0) newLine();
         lineText += part;
+        if (part.length > 0) textSinceBreak = true;
       });
-      if (text.length > 0) seenText = true;
       return;
     }
     if (node.nodeType !== Node.ELEMENT_NODE && node.nodeType !== Node.DOCUMENT_FRAGMENT_NODE)
       return;
+    let cell = inCell;
     if (node instanceof Element) {
       if (node.tagName === 'BR') {
         newLine();
         return;
       }
-      if (LINE_STARTING.has(node.tagName) && seenText) newLine();
+      if (!inCell && LINE_STARTING.has(node.tagName) && textSinceBreak) newLine();
+      cell = inCell || CELLS.has(node.tagName);
     }
-    node.childNodes.forEach(walk);
+    node.childNodes.forEach((child) => walk(child, cell));
   };
-  walk(before);
+  walk(before, false);
   return { blockIndex, lineInBlock: line, colInBlock: [...lineText].length, lineText };
 }

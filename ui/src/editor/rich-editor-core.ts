@@ -187,6 +187,11 @@ export class RichEditorCore {
   private handleTextInput(view: EditorView, text: string, deflt: () => Transaction): boolean {
     if (this.composition.composing) return false;
     const tr = deflt().setMeta('inputType', 'insertText');
+    // Marks switched on at the caret (Ctrl+B before typing) stay on for the
+    // rest of the run typed there: the marks are not inclusive, so without
+    // this only the first character would get them.
+    const stored = view.state.storedMarks;
+    if (stored) tr.setStoredMarks(stored);
     if (isDelimiterCharacter(text)) applyTypedMarkRule(view.state, tr);
     const at = view.state.selection.from;
     const size = view.state.doc.content.size;

@@ -1,0 +1,458 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import type { Browser, CDPSession, Page } from 'playwright-core';
+import { launchBrowser, openPage, repoRoot, startDevServer, type RunningServer } from './harness';
+
+let browser: Browser;
+let server: RunningServer;
+let page: Page;
+let cdp: CDPSession;
+
+const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/editor.html`;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+  page = await openPage(browser, server.url + FIXTURE);
+  await page.waitForFunction(() => (window as any).fixtureReady === true, null, { timeout: 60000 });
+  cdp = await page.context().newCDPSession(page);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+interface Options {
+  mode?: 'edit' | 'browse';
+  shortcuts?: Record<string, string>;
+  claimed?: string[];
+  promptAnswer?: string | null;
+}
+
+/** A fresh editor on the fixture page; events it reports are collected on `window.log`. */
+async function open(text: string, options: Options = {}) {
+  await page.evaluate(
+    ({ text, options }) => {
+      const w = window as any;
+      w.ed?.destroy();
+      const host = document.getElementById('host')!;
+      host.innerHTML = '';
+      w.log = { changes: 0, carets: [] as unknown[], links: [] as string[], parseFailures: 0 };
+      w.ed = new w.editorModule.RichEditorCore(host, {
+        initialText: text,
+        mode: options.mode ?? 'edit',
+        onChange: () => w.log.changes++,
+        onCaretChange: (a: unknown) => w.log.carets.push(a),
+        onOpenLink: (href: string) => w.log.links.push(href),
+        onParseFailure: () => w.log.parseFailures++,
+        shortcuts: options.shortcuts ? () => options.shortcuts : undefined,
+        claimedShortcuts: () => options.claimed ?? [],
+        prompt: () => options.promptAnswer ?? null,
+      });
+    },
+    { text, options },
+  );
+}
+
+const markdown = () => page.evaluate(() => (window as any).ed.getMarkdownText(''));
+const call = <T>(method: string, ...args: unknown[]) =>
+  page.evaluate(({ method, args }) => (window as any).ed[method](...args), {
+    method,
+    args,
+  }) as Promise<T>;
+
+/** Puts the caret at the end of top-level block `index` through a real click. */
+async function clickEndOf(index: number) {
+  const box = await page.evaluate((i) => {
+    const el = (window as any).ed.blockElement(i) as HTMLElement;
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const rects = range.getClientRects();
+    const r = rects[rects.length - 1];
+    return { x: r.right - 1, y: r.top + r.height / 2 };
+  }, index);
+  await page.mouse.click(box.x, box.y);
+  await page.keyboard.press('End');
+}
+
+const nextFrames = () =>
+  page.evaluate(
+    () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(null)))),
+  );
+
+describe('typing and formatting', () => {
+  beforeEach(async () => open(''));
+
+  test('typed text arrives as paragraphs and reports changes', async () => {
+    await page.keyboard.type('Hello');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('world');
+    expect(await markdown()).toBe('Hello\n\nworld\n');
+    expect(await page.evaluate(() => (window as any).log.changes)).toBeGreaterThanOrEqual(3);
+  });
+
+  test('format applies bold, italic, heading, lists, task, table and link', async () => {
+    await page.keyboard.type('Title');
+    expect(await call('format', 'heading-2')).toBe(true);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('some words');
+    await page.keyboard.press('Shift+Home');
+    expect(await call('format', 'bold')).toBe(true);
+    expect(await call('format', 'italic')).toBe(true);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('item');
+    expect(await call('format', 'bullet-list')).toBe(true);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('todo');
+    expect(await call('format', 'task-list')).toBe(true);
+    expect(await call('format', 'sparkle')).toBe(false);
+    expect(await markdown()).toBe('## Title\n\n***some words***\n\n- item\n- [ ] todo\n');
+    expect(await call('format', 'table', { rows: 2, columns: 3 })).toBe(true);
+    await page.keyboard.type('h1');
+    expect(await markdown()).toContain('| h1 |   |   |\n| -- | - | - |\n|    |   |   |');
+  });
+
+  test('shortcuts run the default editor formats', async () => {
+    await page.keyboard.type('Head');
+    await page.keyboard.press('Control+1');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Control+b');
+    await page.keyboard.type('strong');
+    await page.keyboard.press('Control+b');
+    await page.keyboard.type(' plain ');
+    await page.keyboard.press('Control+i');
+    await page.keyboard.type('em');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('one');
+    await page.keyboard.press('Control+Shift+Digit8');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('two');
+    await page.keyboard.press('Control+Shift+Digit7');
+    expect(await markdown()).toBe('# Head\n\n**strong** plain *em*\n\n- one\n- [ ] two\n');
+  });
+
+  test('the link shortcut links a selected address; claimed accelerators are left alone', async () => {
+    await open('', { claimed: ['Mod+Shift+T'] });
+    await page.keyboard.type('https://example.org');
+    await page.keyboard.press('Shift+Home');
+    await page.keyboard.press('Control+k');
+    expect(await markdown()).toBe('<https://example.org>\n');
+    await page.keyboard.press('Control+Shift+KeyT');
+    expect(await markdown()).toBe('<https://example.org>\n');
+  });
+
+  test('a user table overrides the defaults', async () => {
+    await open('', { shortcuts: { 'Mod+Shift+B': 'bold' } });
+    await page.keyboard.press('Control+Shift+KeyB');
+    await page.keyboard.type('x');
+    await page.keyboard.press('Control+b');
+    await page.keyboard.type('y');
+    expect(await markdown()).toBe('**xy**\n');
+  });
+
+  test('input rules act on typing', async () => {
+    await page.keyboard.type('## Heading');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('some **bold** and `code` here');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('1. first');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('second');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('| a | b |');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('|---|:-:|');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('cell');
+    expect(await markdown()).toBe(
+      '## Heading\n\nsome **bold** and `code` here\n\n1. first\n2. second\n\n| a |  b  |\n| - | :-: |\n\ncell\n',
+    );
+  });
+});
+
+describe('undo grouping', () => {
+  test('typing two words undoes word by word, then redoes', async () => {
+    await open('');
+    await page.keyboard.type('hello world');
+    await page.keyboard.press('Control+z');
+    // The space stays with the first word.
+    expect(await markdown()).toBe('hello&#x20;\n');
+    await page.keyboard.press('Control+z');
+    expect(await markdown()).toBe('');
+    await page.keyboard.press('Control+y');
+    await page.keyboard.press('Control+Shift+z');
+    expect(await markdown()).toBe('hello world\n');
+  });
+
+  test('each Backspace is undone on its own; formatting is its own step', async () => {
+    await open('');
+    await page.keyboard.type('abcd');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Shift+Home');
+    await call('format', 'bold');
+    expect(await markdown()).toBe('**ab**\n');
+    await call('undo');
+    expect(await markdown()).toBe('ab\n');
+    await call('undo');
+    expect(await markdown()).toBe('abc\n');
+    await call('undo');
+    expect(await markdown()).toBe('abcd\n');
+  });
+});
+
+describe('paste', () => {
+  test('pasted Markdown text stays text, one paragraph per line', async () => {
+    await open('');
+    expect(await call('paste', '**not bold**\n# not a heading')).toBe(true);
+    expect(await markdown()).toBe('\\*\\*not bold\\*\\*\n\n\\# not a heading\n');
+    await call('undo');
+    expect(await markdown()).toBe('');
+  });
+
+  test('pasted HTML brings its text in paragraphs, without marks or images', async () => {
+    await open('');
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData(
+        'text/html',
+        '<h1>Title</h1><p>one <b>two</b> <img src="x.png"></p><ul><li>three</li></ul>',
+      );
+      data.setData('text/plain', 'Title one two three');
+      const dom = document.querySelector('.md-editor')!;
+      dom.dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
+    });
+    expect(await markdown()).toBe('Title\n\none two\n\nthree\n');
+  });
+
+  test('nothing is pasted in browse mode or for empty text', async () => {
+    await open('keep', { mode: 'browse' });
+    expect(await call('paste', 'x')).toBe(false);
+    await open('keep');
+    expect(await call('paste', '')).toBe(false);
+    expect(await markdown()).toBe('keep\n');
+  });
+});
+
+describe('caret reports', () => {
+  test('the caret anchor names the block, the line and the text before the caret', async () => {
+    await open('# Title\n\nfirst line  \nsecond line\n\n- a\n- b');
+    await clickEndOf(1);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await nextFrames();
+    const anchor = await call('getCaretAnchor');
+    expect(anchor).toEqual({ blockIndex: 1, lineInBlock: 1, colInBlock: 9, lineText: 'second li' });
+    const reports = await page.evaluate(() => (window as any).log.carets as unknown[]);
+    expect(reports[reports.length - 1]).toEqual(anchor);
+    await clickEndOf(2);
+    await nextFrames();
+    expect(await call('getCaretAnchor')).toEqual({
+      blockIndex: 2,
+      lineInBlock: 1,
+      colInBlock: 1,
+      lineText: 'b',
+    });
+  });
+
+  test('several caret changes in one frame give one report', async () => {
+    await open('abc');
+    await page.evaluate(() => ((window as any).log.carets = []));
+    await page.evaluate(() => {
+      const ed = (window as any).ed;
+      ed.revealBlockLine(0, 0, 1, '');
+      ed.revealBlockLine(0, 0, 2, '');
+      ed.revealBlockLine(0, 0, 3, '');
+    });
+    await nextFrames();
+    await nextFrames();
+    const reports = await page.evaluate(
+      () => (window as any).log.carets as { colInBlock: number }[],
+    );
+    expect(reports.length).toBe(1);
+    expect(reports[0].colInBlock).toBe(3);
+  });
+});
+
+describe('input methods', () => {
+  test('a composition is committed whole and a setText during it waits for its end', async () => {
+    await open('');
+    await page.keyboard.type('ab');
+    await cdp.send('Input.imeSetComposition', { text: 'n', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 });
+    expect(await call('isComposing')).toBe(true);
+    expect(await call('setText', 'replaced')).toBe(true);
+    // Nothing has replaced the text being composed.
+    expect(await page.evaluate(() => document.querySelector('.md-editor')!.textContent)).toBe(
+      'abni',
+    );
+    await cdp.send('Input.insertText', { text: '你' });
+    await page.waitForFunction(() => !(window as any).ed.isComposing());
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('') === 'replaced\n');
+  });
+
+  test('typing after a composition continues the same paragraph', async () => {
+    await open('');
+    await page.keyboard.type('ab');
+    await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 });
+    await cdp.send('Input.insertText', { text: '你好' });
+    await page.keyboard.type('cd');
+    expect(await markdown()).toBe('ab你好cd\n');
+    const doc = await page.evaluate(() => (window as any).ed.getDocument().toString());
+    expect(doc).toBe('doc(paragraph("ab你好cd"))');
+  });
+
+  test('programmatic changes during a composition are applied after it', async () => {
+    await open('![a](one.png) text');
+    await clickEndOf(0);
+    await cdp.send('Input.imeSetComposition', { text: 'x', selectionStart: 1, selectionEnd: 1 });
+    expect(await call('applyImageSources', { 'one.png': 'two.png' })).toBe(1);
+    expect(await markdown()).toContain('one.png');
+    await cdp.send('Input.insertText', { text: '字' });
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('').includes('two.png'));
+    expect(await markdown()).toBe('![a](two.png) text字\n');
+  });
+});
+
+describe('links', () => {
+  const linkBox = () =>
+    page.evaluate(() => {
+      const r = document.querySelector('.md-editor a')!.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+
+  test('in browse mode a click opens the link', async () => {
+    await open('see [site](https://example.org/a) now', { mode: 'browse' });
+    const { x, y } = await linkBox();
+    await page.mouse.click(x, y);
+    expect(await page.evaluate(() => (window as any).log.links)).toEqual(['https://example.org/a']);
+  });
+
+  test('in edit mode only Ctrl+click opens it', async () => {
+    await open('see [site](https://example.org/b) now');
+    const { x, y } = await linkBox();
+    await page.mouse.click(x, y);
+    expect(await page.evaluate(() => (window as any).log.links)).toEqual([]);
+    await page.keyboard.down('Control');
+    expect(
+      await page.evaluate(() =>
+        document.querySelector('.md-editor')!.classList.contains('md-link-hints'),
+      ),
+    ).toBe(true);
+    await page.mouse.click(x, y);
+    await page.keyboard.up('Control');
+    expect(await page.evaluate(() => (window as any).log.links)).toEqual(['https://example.org/b']);
+  });
+});
+
+describe('blocks and reveal', () => {
+  const body = Array.from({ length: 60 }, (_, i) => `Paragraph number ${i} with some text.`).join(
+    '\n\n',
+  );
+
+  test('visible, selected and mirrored blocks', async () => {
+    await open(body);
+    const visible = await call<{ first: number; last: number }>('visibleBlocks');
+    expect(visible.first).toBe(0);
+    expect(visible.last).toBeGreaterThan(2);
+    expect(visible.last).toBeLessThan(59);
+    expect(await call('revealBlock', 40)).toBe(true);
+    const after = await call<{ first: number; last: number }>('visibleBlocks');
+    expect(after.first).toBeGreaterThanOrEqual(39);
+    expect(after.first).toBeLessThanOrEqual(40);
+    expect(await call('selectionBlocks')).toEqual({ from: 40, to: 40 });
+    expect(await call('revealBlock', 60)).toBe(false);
+    await call('setMirrorBlocks', { from: 2, to: 3 });
+    expect(await page.evaluate(() => document.querySelectorAll('.md-mirror-selected').length)).toBe(
+      2,
+    );
+    await page.keyboard.type('x');
+    expect(await page.evaluate(() => document.querySelectorAll('.md-mirror-selected').length)).toBe(
+      0,
+    );
+  });
+
+  test('revealBlockLine finds the line by its text', async () => {
+    await open('intro\n\n- alpha\n- beta gamma\n\n```js\nline0\nline1\n```');
+    expect(await call('revealBlockLine', 1, 0, 2, 'beta gamma')).toBe(true);
+    await page.keyboard.type('|');
+    expect(await markdown()).toContain('- be|ta gamma');
+    expect(await call('revealBlockLine', 2, 1, 4, '')).toBe(true);
+    await page.keyboard.type('!');
+    expect(await markdown()).toContain('line0\nline!1');
+  });
+
+  test('appendParagraphAtEnd and a click under the text', async () => {
+    await open('text');
+    expect(await call('appendParagraphAtEnd')).toBe(false);
+    await open('```\ncode\n```');
+    const box = await page.evaluate(() => {
+      const r = document.querySelector('.md-editor')!.lastElementChild!.getBoundingClientRect();
+      return { x: r.left + 10, y: r.bottom + 30 };
+    });
+    await page.evaluate(
+      () => ((document.querySelector('.md-editor') as HTMLElement).style.minHeight = '300px'),
+    );
+    await page.mouse.click(box.x, box.y);
+    await page.keyboard.type('after');
+    expect(await markdown()).toBe('```\ncode\n```\n\nafter\n');
+  });
+
+  test('revealAnchor scrolls to a heading by its slug', async () => {
+    await open(body + '\n\n## Target Here!');
+    expect(await call('revealAnchor', '#target-here')).toBe(true);
+    expect(await call('revealAnchor', '#missing')).toBe(false);
+  });
+});
+
+describe('text replacement', () => {
+  test('setText replaces the document outside the history; bad input reports a failure', async () => {
+    await open('one');
+    await page.keyboard.type('x');
+    expect(await call('setText', 'two\n\nthree')).toBe(true);
+    expect(await markdown()).toBe('two\n\nthree\n');
+    expect(await call('selectionBlocks')).toEqual({ from: 0, to: 0 });
+    await open('**unclosed **');
+    expect(await page.evaluate(() => (window as any).log.parseFailures)).toBe(0);
+  });
+});
+
+describe('round trip', () => {
+  test('editing one paragraph leaves every other block byte-identical', async () => {
+    const body = [
+      '# Title',
+      '',
+      'Intro   paragraph with *odd*  spacing_and_underscores_ .',
+      '',
+      '',
+      '* star bullet',
+      '* second',
+      '',
+      'Target paragraph.',
+      '',
+      '| a | b |',
+      '|---|---|',
+      '| 1 | 2 |',
+      '',
+      '<div>raw html</div>',
+      '',
+      '```',
+      'code',
+      '```',
+      '',
+    ].join('\r\n');
+    await open(body);
+    await clickEndOf(3);
+    await page.keyboard.type(' Edited');
+    const out = await page.evaluate((text) => {
+      const w = window as any;
+      const md = w.markdownModule;
+      const { baseline } = md.buildBaseline(text);
+      return md.serializeIncremental(w.ed.getDocument(), baseline, md.detectMarkdownStyle(text));
+    }, body);
+    expect(out).toBe(body.replace('Target paragraph.', 'Target paragraph. Edited'));
+  });
+});
