@@ -237,7 +237,9 @@ function list(node: Extract<RootContent, { type: 'list' }>, ctx: Context): PMNod
       kind: node.ordered ? 'ordered' : 'bullet',
       start: node.ordered ? (node.start ?? 1) : 1,
       // Loose when items are separated by blank lines or any item has blank lines between its blocks.
-      spread: node.children.some((item) => item.spread) || (typeof node.spread === 'boolean' ? node.spread : null),
+      spread:
+        node.children.some((item) => (item as ListItem).spread) ||
+        (typeof node.spread === 'boolean' ? node.spread : null),
     },
     items,
   );

@@ -1,0 +1,140 @@
+// Parsing with a deadline. The parser is super-linear on some inputs (deeply nested lists with blank lines,
+// long runs of unmatched emphasis or brackets), so opening a document parses in a worker that is ended
+// when the deadline passes; the document then opens as source text instead of freezing the window.
+import type { Node as PMNode } from 'prosemirror-model';
+import type { Root } from 'mdast';
+import { baselineFromTree } from './baseline';
+import { postProcessTree } from './parse';
+import type { Baseline } from './types';
+
+/** The two ends of a parse worker: send a body, get one reply, end it. */
+export interface ParseWorker {
+  post(body: string): void;
+  onReply(handler: (reply: WorkerReply) => void, onFailure: (message: string) => void): void;
+  terminate(): void;
+}
+
+export type WorkerReply = { ok: true; tree: Root } | { ok: false; message: string };
+
+export type GuardedParseResult =
+  | { ok: true; tree: Root; elapsedMs: number }
+  | { ok: false; reason: 'timeout' | 'error' | 'unavailable'; message: string; elapsedMs: number };
+
+export interface GuardedParseOptions {
+  /** Makes the worker; defaults to a module Web Worker of this page. */
+  createWorker?: () => ParseWorker;
+  /** Time allowed, in milliseconds; defaults to `parseDeadline` of the body's length. */
+  deadlineMs?: number;
+}
+
+/** Base time allowed for any parse. */
+export const PARSE_DEADLINE_BASE_MS = 2000;
+/** Extra time allowed per KiB of text (ordinary text parses at well under 1 ms per KiB). */
+export const PARSE_DEADLINE_PER_KIB_MS = 4;
+
+/** The time a parse of `length` characters is allowed before it is given up. */
+export function parseDeadline(length: number): number {
+  return PARSE_DEADLINE_BASE_MS + Math.ceil(length / 1024) * PARSE_DEADLINE_PER_KIB_MS;
+}
+
+function webWorker(): ParseWorker {
+  const worker = new Worker(new URL('./parse.worker.ts', import.meta.url), { type: 'module' });
+  return {
+    post: (body) => worker.postMessage({ body }),
+    onReply(handler, onFailure) {
+      worker.onmessage = (event: MessageEvent<WorkerReply>) => handler(event.data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        onFailure(event.message || 'worker error');
+      };
+      worker.onmessageerror = () => onFailure('unreadable worker reply');
+    },
+    terminate: () => worker.terminate(),
+  };
+}
+
+const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
+
+/** Parses `body` into the libraries' tree in a worker; gives up (ending the worker) at the deadline. */
+export function guardedParse(
+  body: string,
+  options: GuardedParseOptions = {},
+): Promise<GuardedParseResult> {
+  const started = now();
+  const elapsed = () => now() - started;
+  let worker: ParseWorker;
+  try {
+    if (!options.createWorker && typeof Worker === 'undefined')
+      throw new Error('no Worker in this context');
+    worker = (options.createWorker ?? webWorker)();
+  } catch (error) {
+    return Promise.resolve({
+      ok: false,
+      reason: 'unavailable',
+      message: String(error),
+      elapsedMs: elapsed(),
+    });
+  }
+  const deadline = options.deadlineMs ?? parseDeadline(body.length);
+  return new Promise((resolve) => {
+    let settled = false;
+    const finish = (result: GuardedParseResult) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      worker.terminate();
+      resolve(result);
+    };
+    const timer = setTimeout(
+      () =>
+        finish({
+          ok: false,
+          reason: 'timeout',
+          message: `parse exceeded ${deadline} ms`,
+          elapsedMs: elapsed(),
+        }),
+      deadline,
+    );
+    worker.onReply(
+      (reply) =>
+        finish(
+          reply.ok
+            ? { ok: true, tree: reply.tree, elapsedMs: elapsed() }
+            : { ok: false, reason: 'error', message: reply.message, elapsedMs: elapsed() },
+        ),
+      (message) => finish({ ok: false, reason: 'error', message, elapsedMs: elapsed() }),
+    );
+    worker.post(body);
+  });
+}
+
+export interface GuardedOpenResult {
+  /** False when the parse failed, threw or ran out of time: open in source mode, save the text unchanged. */
+  ok: boolean;
+  baseline: Baseline;
+  /** The editor document, or null when `ok` is false. */
+  doc: PMNode | null;
+  /** Why it failed ("timeout", "error", "unavailable"), or null. */
+  reason: string | null;
+}
+
+/** `buildBaseline` with the parse in a worker under a deadline; never throws and never blocks for long. */
+export async function buildBaselineGuarded(
+  body: string,
+  options: GuardedParseOptions = {},
+): Promise<GuardedOpenResult> {
+  const parsed = await guardedParse(body, options);
+  const failed = (reason: string): GuardedOpenResult => ({
+    ok: false,
+    baseline: { body, spans: [], blocks: [], hasReferences: false },
+    doc: null,
+    reason,
+  });
+  if (!parsed.ok) return failed(parsed.reason);
+  try {
+    const { baseline, doc } = baselineFromTree(postProcessTree(parsed.tree, body), body);
+    return { ok: true, baseline, doc, reason: null };
+  } catch {
+    return failed('error');
+  }
+}

@@ -1,0 +1,11 @@
+// Node worker-thread side of the guarded parse (tests, benchmarks): same protocol as parse.worker.ts.
+import { parentPort } from 'node:worker_threads';
+import { parseSyntaxTree } from './syntax.js';
+
+parentPort.on('message', ({ body }) => {
+  try {
+    parentPort.postMessage({ ok: true, tree: parseSyntaxTree(body) });
+  } catch (error) {
+    parentPort.postMessage({ ok: false, message: String(error) });
+  }
+});
