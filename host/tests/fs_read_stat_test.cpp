@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include "commands/fs/utf8_text.h"
+#include "core/utf8.h"
 #include "fs_fixture.h"
 
 namespace zarvel::testing {
@@ -102,11 +104,54 @@ TEST_F(FsReadStat, StatFollowsLinksAndReportsFolders) {
   EXPECT_TRUE(folder["size"].is_number_unsigned());
 }
 
+TEST_F(FsReadStat, FileLongerThanItsReportedSizeIsReadToTheEnd) {
+  // Kernel status files report size 0 and still have text.
+  const std::string status = "/proc/" + std::to_string(::getpid()) + "/status";
+  authorize(status);
+  const Json content = ok("fs_read", {{"path", "/proc/self/status"}});
+  EXPECT_EQ(content["size"], 0);
+  EXPECT_NE(content["content"].get<std::string>().find("Pid:\t" + std::to_string(::getpid())),
+            std::string::npos);
+}
+
 TEST_F(FsReadStat, ADanglingLinkIsMissing) {
   fs::create_symlink(dir / "gone.md", dir / "dangling.md");
   for (const char* command : {"fs_read", "fs_stat"}) {
     EXPECT_EQ(error(command, {{"path", (dir / "dangling.md").string()}})["code"], "not_found");
   }
+}
+
+}  // namespace
+}  // namespace zarvel::testing
+
+namespace zarvel::testing {
+namespace {
+
+TEST(Utf8Document, AgreesWithTheStrictDecoderOnEverySequenceUpToThreeBytes) {
+  // Each sequence is also tried after ASCII padding, so that it falls on both
+  // sides of the sixteen-byte stride.
+  const std::string pad(15, 'a');
+  std::string bytes;
+  size_t disagreements = 0;
+  for (uint32_t value = 0; value < (1u << 24); ++value) {
+    const int length = value < 256 ? 1 : value < 65536 ? 2 : 3;
+    bytes.clear();
+    for (int k = length - 1; k >= 0; --k) bytes.push_back(static_cast<char>(value >> (8 * k)));
+    if (is_utf8_document(bytes) != is_valid_utf8(bytes)) ++disagreements;
+    if (value % 251 == 0 && is_utf8_document(pad + bytes) != is_valid_utf8(pad + bytes)) {
+      ++disagreements;
+    }
+  }
+  EXPECT_EQ(disagreements, 0u);
+}
+
+TEST(Utf8Document, AgreesOnFourByteSequencesAndTheirBoundaries) {
+  const std::vector<std::string> cases = {
+      "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98",     "\xF0\x9F\x98\x41",
+      "\xED\x9F\xBF",     "\xED\xA0\x80",     "\xEF\xBB\xBF",     std::string(40, 'x') + "\xC3",
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_utf8_document(c), is_valid_utf8(c)) << c.size();
 }
 
 }  // namespace

@@ -73,10 +73,14 @@ std::optional<HostError> replace_via_temp(const std::string& target, const std::
 }  // namespace
 
 std::string document_temp_path(const std::string& canonical_target) {
-  const std::string folder = parent_of(canonical_target);
-  const std::string name =
-      "." + file_name_of(canonical_target) + "." + std::to_string(::getpid()) + ".mdwriter.tmp";
-  return folder == "/" ? "/" + name : folder + "/" + name;
+  std::string temp = parent_of(canonical_target);
+  if (temp != "/") temp += '/';
+  temp += '.';
+  temp += file_name_of(canonical_target);
+  temp += '.';
+  temp += std::to_string(::getpid());
+  temp += ".mdwriter.tmp";
+  return temp;
 }
 
 Outcome<Json> write_document(const AllowedPaths& allowed, const std::string& path,

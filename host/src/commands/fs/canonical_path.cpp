@@ -38,7 +38,7 @@ std::optional<Split> split_last_component(std::string path) {
     if (path == "." || path == "/") return std::nullopt;
     if (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) {
       path.resize(path.size() - 2);
-      if (path.empty()) path = "/";
+      if (path.empty()) path.push_back('/');
       continue;
     }
     break;
@@ -56,8 +56,10 @@ std::optional<Split> split_last_component(std::string path) {
   return split;
 }
 
-std::string join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
+std::string join(std::string folder, const std::string& name) {
+  if (folder != "/") folder += '/';
+  folder += name;
+  return folder;
 }
 
 }  // namespace

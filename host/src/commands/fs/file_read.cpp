@@ -8,24 +8,33 @@
 
 #include "commands/fs/file_stat.h"
 #include "commands/fs/path_authorization.h"
-#include "core/utf8.h"
+#include "commands/fs/utf8_text.h"
 
 namespace zarvel {
 namespace {
 
-// Reads to the end even when the file grew since its size was taken.
+// Reads to the end even when the file grew since its size was taken. The
+// buffer has the expected size up front, and the end is confirmed with a
+// small probe so that a file of exactly that size is never copied.
 bool read_all(int fd, size_t expected_size, std::string& out, int& error) {
   out.resize(expected_size);
   size_t filled = 0;
+  char probe[4096];
   for (;;) {
-    if (filled == out.size()) out.resize(out.size() + 64 * 1024);
-    const ssize_t got = ::read(fd, out.data() + filled, out.size() - filled);
+    const bool full = filled == out.size();
+    char* into = full ? probe : out.data() + filled;
+    const size_t room = full ? sizeof probe : out.size() - filled;
+    const ssize_t got = ::read(fd, into, room);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = errno;
       return false;
     }
     if (got == 0) break;
+    if (full) {
+      out.append(probe, static_cast<size_t>(got));
+      out.resize(out.capacity());
+    }
     filled += static_cast<size_t>(got);
   }
   out.resize(filled);
@@ -55,12 +64,14 @@ Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& pat
   ::close(fd);
   if (!complete) return HostError::io(io_op::kRead, system_error_detail(error));
 
-  if (!is_valid_utf8(bytes)) return HostError::invalid_utf8(canonical);
+  if (!is_utf8_document(bytes)) return HostError::invalid_utf8(canonical);
 
-  Json content = Json::object();
-  content["content"] = std::move(bytes);
-  content["mtime"] = mtime_millis(info);
-  content["size"] = static_cast<uint64_t>(info.st_size);
+  // Members are placed first and the bytes moved in last: growing the
+  // record's member list copies the members already in it.
+  Json content = {{"content", ""},
+                  {"mtime", mtime_millis(info)},
+                  {"size", static_cast<uint64_t>(info.st_size)}};
+  content["content"].get_ref<std::string&>().swap(bytes);
   return content;
 }
 
