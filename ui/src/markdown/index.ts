@@ -7,6 +7,18 @@ export { documentToTree, blockToTree } from './to-tree';
 export { renderMarkdown, renderTree, blockMarkdown } from './serialize';
 export { detectMarkdownStyle, styleKey } from './style';
 export { buildBaseline, baselineFromTree, serializeIncremental, MAX_LCS_CELLS } from './baseline';
+export {
+  buildBaselineGuarded,
+  guardedParse,
+  parseDeadline,
+  PARSE_DEADLINE_BASE_MS,
+  PARSE_DEADLINE_PER_KIB_MS,
+  type GuardedOpenResult,
+  type GuardedParseOptions,
+  type GuardedParseResult,
+  type ParseWorker,
+  type WorkerReply,
+} from './guarded-parse';
 export { sanitizeHtml } from './sanitize';
 export { htmlImagePreview, htmlBlockPreview, fontTagStyle } from './html-preview';
 export {

@@ -1,5 +1,6 @@
 // Worker side of the guarded parse: the libraries' parse, which can take very long on hostile input,
 // runs here so that the page can give up on it by ending the worker.
+import './worker-document-shim';
 import { parseSyntaxTree } from './syntax.js';
 
 self.onmessage = (event: MessageEvent<{ body: string }>) => {

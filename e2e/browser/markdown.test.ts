@@ -1,0 +1,157 @@
+// The Markdown engine in real Chromium: the guarded parse in a real Web Worker, and the HTML allowlist
+// with the page's own parser judging its output.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
+
+let browser: Browser;
+let server: RunningServer;
+let page: Page;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+  page = await openPage(browser, server.url + '/');
+  await loadWithRetry('/src/markdown/index.ts', 'md');
+  await loadWithRetry('/src/markdown/pathological.ts', 'patho');
+}, 120_000);
+
+// The dev server optimises newly seen dependencies on first use and answers imports made meanwhile with
+// "outdated"; loading again after it settles works.
+async function loadWithRetry(path: string, name: string): Promise<void> {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await loadModule(page, path, name);
+      return;
+    } catch (error) {
+      if (attempt >= 5) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      await page.reload();
+    }
+  }
+}
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('an ordinary document opens through the worker and saves unchanged', async () => {
+  const result = await page.evaluate(async () => {
+    const md = (window as any).md;
+    const body = '# Title\r\n\r\nText with *marks*, $x$, &copy; &notit; &amp; and 中文.\r\n\r\n- a\r\n- b\r\n';
+    const opened = await md.buildBaselineGuarded(body);
+    const style = md.detectMarkdownStyle(body);
+    return {
+      ok: opened.ok,
+      same:
+        JSON.stringify(opened.doc.toJSON()) ===
+        JSON.stringify(md.markdownToDocument(body).toJSON()),
+      written: md.serializeIncremental(opened.doc, opened.baseline, style) === body,
+    };
+  });
+  expect(result).toEqual({ ok: true, same: true, written: true });
+});
+
+test('small inputs of every pathological family parse correctly in the worker', async () => {
+  const results = await page.evaluate(async () => {
+    const { md, patho } = window as any;
+    const out: [string, boolean, boolean][] = [];
+    for (const family of patho.PATHOLOGICAL_FAMILIES) {
+      const body = family.make(family.small);
+      const opened = await md.buildBaselineGuarded(body);
+      const same =
+        opened.ok &&
+        JSON.stringify(opened.doc.toJSON()) ===
+          JSON.stringify(md.markdownToDocument(body).toJSON());
+      out.push([family.name, opened.ok, same]);
+    }
+    return out;
+  });
+  for (const [name, ok, same] of results) expect([name, ok, same]).toEqual([name, true, true]);
+});
+
+test('large pathological inputs are given up at the deadline while the page stays responsive', async () => {
+  const results = await page.evaluate(async () => {
+    const { md, patho } = window as any;
+    const out: {
+      name: string;
+      ok: boolean;
+      reason: string;
+      elapsed: number;
+      deadline: number;
+      ticks: number;
+    }[] = [];
+    for (const family of patho.PATHOLOGICAL_FAMILIES) {
+      const body = family.make(family.large);
+      const deadline = md.parseDeadline(body.length);
+      let ticks = 0;
+      const timer = setInterval(() => ticks++, 50);
+      const started = performance.now();
+      const opened = await md.buildBaselineGuarded(body);
+      const elapsed = performance.now() - started;
+      clearInterval(timer);
+      out.push({
+        name: family.name,
+        ok: opened.ok,
+        reason: opened.reason,
+        elapsed,
+        deadline,
+        ticks,
+      });
+    }
+    return out;
+  });
+  for (const r of results) {
+    expect(r.ok, r.name).toBe(false);
+    expect(r.reason, r.name).toBe('timeout');
+    expect(r.elapsed, r.name).toBeLessThan(r.deadline + 1000);
+    // The main thread kept running timers while the worker was busy.
+    expect(r.ticks, r.name).toBeGreaterThan((r.deadline / 50) * 0.5);
+  }
+}, 120_000);
+
+test('sanitised hostile HTML is inert in a live page', async () => {
+  const result = await page.evaluate(() => {
+    const md = (window as any).md;
+    (window as any).__pwned = 0;
+    const hostile = [
+      '<img src="x" onerror="window.__pwned++">',
+      '<a href="javascript:window.__pwned++">a</a>',
+      '<a href="&#106;avascript:window.__pwned++">a</a>',
+      '<a href="java&#x09;script:window.__pwned++">a</a>',
+      '<div style="background:url(javascript:window.__pwned++)">x</div>',
+      '<svg onload="window.__pwned++"></svg>',
+      '<p>ok</p><script>window.__pwned++</script>',
+      '<details open ontoggle="window.__pwned++"><summary>s</summary>x</details>',
+      '<p title="</p><img src=x onerror=window.__pwned++>">t</p>',
+      '<!--><img src=x onerror=window.__pwned++>-->',
+    ];
+    const host = document.createElement('div');
+    document.body.append(host);
+    const outputs: (string | null)[] = [];
+    for (const html of hostile) {
+      const safe = md.sanitizeHtml(html, 'block');
+      outputs.push(safe);
+      if (safe !== null) host.insertAdjacentHTML('beforeend', safe);
+    }
+    for (const a of host.querySelectorAll('a')) a.click();
+    const handlers = [...host.querySelectorAll('*')].flatMap((el) =>
+      [...el.attributes].filter((a) => a.name.startsWith('on')),
+    );
+    return { outputs, handlers: handlers.length };
+  });
+  await page.waitForTimeout(300);
+  expect(await page.evaluate(() => (window as any).__pwned)).toBe(0);
+  expect(result.handlers).toBe(0);
+  expect(result.outputs).toEqual([
+    '<img src="x" referrerpolicy="no-referrer">',
+    '<a>a</a>',
+    '<a>a</a>',
+    '<a>a</a>',
+    '<div>x</div>',
+    null,
+    null,
+    '<details open><summary>s</summary>x</details>',
+    '<p title="&lt;/p&gt;&lt;img src=x onerror=window.__pwned++&gt;">t</p>',
+    null,
+  ]);
+});
