@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,7 @@
 
 #include "commands/fs/atomic_write.h"
 #include "fs_fixture.h"
+#include "fs_flush_failing_mount.h"
 
 namespace zarvel::testing {
 namespace {
@@ -46,10 +48,20 @@ Json in_child(const std::function<Json()>& body) {
     ::_exit(0);
   }
   ::close(channel[1]);
+  // A child stuck in the kernel (say, on a mount that stopped answering) is
+  // killed rather than left to hang the suite.
   std::string text;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, got);
+  for (;;) {
+    pollfd ready{channel[0], POLLIN, 0};
+    if (::poll(&ready, 1, 60000) <= 0) {
+      ::kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
   ::close(channel[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -139,6 +151,26 @@ TEST_F(FsWriteFaults, FullFileSystemFailsToWriteTheTemp) {
   EXPECT_EQ(seen["reply"], io_error("writeTemp", "No space left on device (os error 28)"));
   EXPECT_EQ(seen["original"], kOriginal);
   EXPECT_EQ(seen["leftovers"], Json::array());
+}
+
+TEST_F(FsWriteFaults, FailingFlushToTheDeviceFailsTheSync) {
+  const fs::path flaky = dir / "flaky";
+  fs::create_directory(flaky);
+  const Json seen = in_child([&]() -> Json {
+    if (auto why = private_mounts()) return {{"unavailable", *why}};
+    static FlushFailingMount mount;
+    if (auto why = mount.mount_at(flaky.string())) return {{"unavailable", *why}};
+    doc = flaky / "notes.md";
+    write_bytes(doc, kOriginal);
+    const Json reply = write_reply("new content");
+    const bool temp_left = fs::exists(document_temp_path(doc.string()));
+    return {{"reply", reply}, {"original", read_bytes(doc)}, {"tempLeft", temp_left}};
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+  EXPECT_EQ(seen["reply"], io_error("syncTemp", "Input/output error (os error 5)"));
+  EXPECT_EQ(seen["original"], kOriginal);
+  EXPECT_EQ(seen["tempLeft"], false);
 }
 
 TEST_F(FsWriteFaults, FileSizeLimitFailsToWriteTheTemp) {
