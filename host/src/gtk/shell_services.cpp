@@ -1,17 +1,366 @@
 #include "gtk/shell_services.h"
 
+#include <cctype>
+#include <memory>
+
+#include "commands/fs/canonical_path.h"
+#include "commands/fs/path_authorization.h"
+#include "gtk/ui_scheme.h"
+
 namespace zarvel::gtk {
+namespace {
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
+constexpr int kFileManagerTimeoutMs = 5000;
+
+// Callback casts for signal handlers with a signature G_CALLBACK cannot see.
+template <typename F>
+GCallback callback(F* function) {
+  return reinterpret_cast<GCallback>(function);
+}
+
+std::string text_member(const Json& args, const char* key) {
+  auto found = args.find(key);
+  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// "*.[mM][dD]": matches an extension in any case, as users name files.
+std::string any_case_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (unsigned char c : extension) {
+    if (std::isalpha(c)) {
+      pattern += '[';
+      pattern += static_cast<char>(std::tolower(c));
+      pattern += static_cast<char>(std::toupper(c));
+      pattern += ']';
+    } else if (std::isdigit(c) || c == '.' || c == '-' || c == '_' || c == '+') {
+      pattern += static_cast<char>(c);
+    } else {
+      return {};  // glob characters in an extension would widen the filter
+    }
+  }
+  return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const Json& args) {
+  auto filters = args.find("filters");
+  if (filters == args.end() || !filters->is_array()) return;
+  for (const Json& spec : *filters) {
+    if (!spec.is_object()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, text_member(spec, "name").c_str());
+    bool any = false;
+    auto extensions = spec.find("extensions");
+    if (extensions != spec.end() && extensions->is_array()) {
+      for (const Json& extension : *extensions) {
+        if (!extension.is_string()) continue;
+        const std::string text = extension.get<std::string>();
+        const std::string pattern = text == "*" ? std::string("*") : any_case_pattern(text);
+        if (pattern.empty()) continue;
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        any = true;
+      }
+    }
+    if (any) {
+      gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    } else {
+      g_object_ref_sink(filter);
+      g_object_unref(filter);
+    }
+  }
+}
+
+bool is_openable_url(const std::string& url) {
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  if (!scheme) return false;
+  gchar* lower = g_ascii_strdown(scheme, -1);
+  const std::string name = lower;
+  g_free(lower);
+  g_free(scheme);
+  return name == "http" || name == "https" || name == "mailto";
+}
+
+std::string take_error(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+GAppLaunchContext* launch_context(GtkWindow* window) {
+  GdkDisplay* display =
+      window ? gtk_widget_get_display(GTK_WIDGET(window)) : gdk_display_get_default();
+  return display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
+}
+
+// Opens a URI with its default handler and answers when the launch is done.
+void launch_uri(const std::string& uri, GtkWindow* window, Respond respond) {
+  GAppLaunchContext* context = launch_context(window);
+  g_app_info_launch_default_for_uri_async(
+      uri.c_str(), context, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Respond> respond(static_cast<Respond*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+          (*respond)(Reply::result(nullptr));
+        } else {
+          (*respond)(Reply::rejection("cannot open " + take_error(error)));
+        }
+      },
+      new Respond(std::move(respond)));
+  if (context) g_object_unref(context);
+}
+
+struct RevealRequest {
+  std::vector<std::string> uris;
+  std::string folder_uri;  // the first item's folder, for when no file manager answers
+  GtkWindow* window;
+  Respond respond;
+};
+
+}  // namespace
 
 ShellServices::ShellServices(StateRegistry& states, Emit emit)
-    : states_(states), emit_(std::move(emit)) {}
+    : states_(states), emit_(std::move(emit)), answers_(DialogAnswers::from_environment()) {}
 
 void ShellServices::attach(GtkWindow* window, WebKitWebView* view) {
   window_ = window;
   view_ = view;
+  g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window_));
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view_));
+  g_signal_connect(window, "delete-event", callback(on_delete), this);
+  g_signal_connect(view, "web-process-terminated", callback(on_web_process_terminated), this);
+  g_signal_connect(view, "decide-policy", callback(on_decide_policy), this);
+  // Connected ahead of the view's own handlers, which still run, so the page
+  // sees the drop as well.
+  g_signal_connect(view, "drag-data-received", callback(on_drag_data), this);
+  g_signal_connect(view, "drag-drop", callback(on_drag_drop), this);
 }
 
-void ShellServices::handle(const std::string& operation, const Json&, Respond respond) {
+void ShellServices::handle(const std::string& operation, const Json& args, Respond respond) {
+  if (operation == "dialog.open") return open_dialog(args, std::move(respond));
+  if (operation == "dialog.save") return save_dialog(args, std::move(respond));
+  if (operation == "opener.openUrl") return open_url(args, std::move(respond));
+  if (operation == "opener.revealItems") return reveal_items(args, std::move(respond));
+  if (operation == "window.close") return close_window(std::move(respond));
+  if (operation == "window.setTitle") {
+    if (window_) gtk_window_set_title(window_, text_member(args, "title").c_str());
+    return respond(Reply::result(nullptr));
+  }
+  if (operation == "window.interceptClose") {
+    auto enabled = args.find("enabled");
+    intercept_close_ = enabled != args.end() && enabled->is_boolean() && enabled->get<bool>();
+    return respond(Reply::result(nullptr));
+  }
   respond(Reply::rejection("unknown shell operation " + operation));
+}
+
+// Dialogs.
+
+void ShellServices::open_dialog(const Json& args, Respond respond) {
+  const bool folder = text_member(args, "kind") == "folder";
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      folder ? "打开文件夹" : "打开", window_,
+      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
+  if (!folder) add_filters(GTK_FILE_CHOOSER(dialog), args);
+  Json request = {{"operation", "dialog.open"},
+                  {"kind", folder ? "folder" : "file"},
+                  {"filters", args.value("filters", Json::array())}};
+  run_dialog(dialog, std::move(request), std::move(respond));
+}
+
+void ShellServices::save_dialog(const Json& args, Respond respond) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("保存", window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  add_filters(chooser, args);
+  const std::string default_path = text_member(args, "defaultPath");
+  if (!default_path.empty()) {
+    gchar* folder = g_path_get_dirname(default_path.c_str());
+    gchar* name = g_path_get_basename(default_path.c_str());
+    if (g_path_is_absolute(folder) && g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(chooser, folder);
+    }
+    if (std::string(name) != "/" && std::string(name) != ".") {
+      gtk_file_chooser_set_current_name(chooser, name);
+    }
+    g_free(folder);
+    g_free(name);
+  }
+  Json request = {{"operation", "dialog.save"},
+                  {"defaultPath", default_path},
+                  {"filters", args.value("filters", Json::array())}};
+  run_dialog(dialog, std::move(request), std::move(respond));
+}
+
+void ShellServices::run_dialog(GtkFileChooserNative* dialog, Json request, Respond respond) {
+  if (answers_.active()) {
+    g_object_unref(dialog);
+    auto answer = answers_.answer(request);
+    if (!answer) return respond(Reply::result(nullptr));
+    return answer_with_path(*answer, respond);
+  }
+  struct Pending {
+    ShellServices* self;
+    Respond respond;
+  };
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect_data(
+      dialog, "response", callback(+[](GtkNativeDialog* native, gint response, gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        std::string path;
+        if (response == GTK_RESPONSE_ACCEPT) {
+          gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
+          if (chosen) path = chosen;
+          g_free(chosen);
+        }
+        if (path.empty()) {
+          pending->respond(Reply::result(nullptr));
+        } else {
+          pending->self->answer_with_path(path, pending->respond);
+        }
+        g_object_unref(native);
+      }),
+      new Pending{this, std::move(respond)},
+      [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+// The page may use a chosen path at once: it is authorised before it is handed over.
+void ShellServices::answer_with_path(const std::string& path, const Respond& respond) {
+  auto authorised = authorize_path(states_.get<AllowedPaths>(), path);
+  if (auto* error = std::get_if<HostError>(&authorised)) return respond(Reply::error(*error));
+  respond(Reply::result(Json(path)));
+}
+
+// The opener.
+
+void ShellServices::open_url(const Json& args, Respond respond) {
+  const std::string url = text_member(args, "url");
+  // Anything but web and mail addresses could start a program or open a local file.
+  if (!is_openable_url(url)) {
+    return respond(Reply::rejection("only http, https and mailto addresses are opened: " + url));
+  }
+  launch_uri(url, window_, std::move(respond));
+}
+
+void ShellServices::reveal_items(const Json& args, Respond respond) {
+  auto paths = args.find("paths");
+  if (paths == args.end() || !paths->is_array() || paths->empty()) {
+    return respond(Reply::rejection("opener.revealItems needs a list of paths"));
+  }
+  auto request = std::make_unique<RevealRequest>();
+  request->window = window_;
+  for (const Json& item : *paths) {
+    if (!item.is_string())
+      return respond(Reply::rejection("opener.revealItems: a path is not text"));
+    auto canonical = resolve_existing(item.get<std::string>());
+    if (auto* error = std::get_if<HostError>(&canonical)) return respond(Reply::error(*error));
+    const std::string& path = std::get<std::string>(canonical);
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return respond(Reply::rejection("cannot name " + path + " as an address"));
+    request->uris.emplace_back(uri);
+    g_free(uri);
+    if (request->folder_uri.empty()) {
+      gchar* folder = g_filename_to_uri(parent_of(path).c_str(), nullptr, nullptr);
+      if (folder) request->folder_uri = folder;
+      g_free(folder);
+    }
+  }
+  request->respond = std::move(respond);
+
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) {
+    launch_uri(request->folder_uri, request->window, std::move(request->respond));
+    return;
+  }
+  GVariantBuilder uris;
+  g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+  for (const auto& uri : request->uris) g_variant_builder_add(&uris, "s", uri.c_str());
+  g_dbus_connection_call(
+      bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
+      g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs,
+      nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<RevealRequest> request(static_cast<RevealRequest*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply) {
+          g_variant_unref(reply);
+          return request->respond(Reply::result(nullptr));
+        }
+        g_error_free(error);
+        // No file manager speaks the interface: show the folder instead.
+        launch_uri(request->folder_uri, request->window, std::move(request->respond));
+      },
+      request.release());
+  g_object_unref(bus);
+}
+
+// The window.
+
+void ShellServices::close_window(Respond respond) {
+  respond(Reply::result(nullptr));
+  closing_ = true;
+  if (window_) gtk_window_close(window_);
+}
+
+gboolean ShellServices::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<ShellServices*>(data);
+  if (self->closing_ || !self->intercept_close_) return FALSE;
+  // Held: the page asks about unsaved work and closes the window itself.
+  self->emit_(kEventCloseRequested, nullptr);
+  return TRUE;
+}
+
+void ShellServices::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                              gpointer data) {
+  // A page that is gone can no longer answer; the window must stay closable.
+  static_cast<ShellServices*>(data)->intercept_close_ = false;
+}
+
+gboolean ShellServices::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // A file dropped on a page nobody handled would replace the editor with the file.
+  if (uri && g_str_has_prefix(uri, "file:")) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Drops.
+
+void ShellServices::on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data,
+                                 guint, guint, gpointer self_data) {
+  auto* self = static_cast<ShellServices*>(self_data);
+  self->dragged_paths_.clear();
+  gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
+  if (!uris) return;
+  for (gchar** uri = uris; *uri; ++uri) {
+    gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
+    if (path) self->dragged_paths_.emplace_back(path);
+    g_free(path);
+  }
+  g_strfreev(uris);
+}
+
+gboolean ShellServices::on_drag_drop(GtkWidget* widget, GdkDragContext*, gint x, gint y, guint,
+                                     gpointer self_data) {
+  auto* self = static_cast<ShellServices*>(self_data);
+  if (!self->dragged_paths_.empty()) {
+    const int scale = gtk_widget_get_scale_factor(widget);
+    Json payload = {{"paths", self->dragged_paths_}, {"x", x * scale}, {"y", y * scale}};
+    self->dragged_paths_.clear();
+    self->emit_(kEventFileDrop, std::move(payload));
+  }
+  return FALSE;  // the view still completes the drop for the page
 }
 
 }  // namespace zarvel::gtk

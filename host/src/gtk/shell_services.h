@@ -5,16 +5,36 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dispatcher.h"
+#include "gtk/dialog_answers.h"
 #include "state/state.h"
 
 namespace zarvel::gtk {
 
 using Emit = std::function<void(const std::string& name, Json payload)>;
 
+// Notifications the shell sends to the page through the event channel.
+inline constexpr const char* kEventCloseRequested = "shell://close-requested";
+inline constexpr const char* kEventFileDrop = "shell://file-drop";
+
 // Services the page calls outside the command catalogue: dialogs, the opener,
 // the window title, closing, the vetoable close request and file drops.
+//
+// Operations and their arguments:
+//   dialog.open {kind: "file" | "folder", filters}      → chosen path or null
+//   dialog.save {defaultPath, filters}                   → chosen path or null
+//     filters: [{name, extensions: ["md", …] or ["*"]}]; a chosen path is
+//     authorised before it is answered, and a failed authorisation rejects.
+//   opener.openUrl {url}       only http, https and mailto addresses
+//   opener.revealItems {paths} shows the items in the file manager
+//   window.setTitle {title}
+//   window.close               closes for good, past any interception
+//   window.interceptClose {enabled}  while enabled, a close request is held
+//     and offered to the page as "shell://close-requested"
+// Drops of files from the file manager are sent as "shell://file-drop"
+// {paths, x, y} with the point in device pixels of the web view.
 class ShellServices {
  public:
   ShellServices(StateRegistry& states, Emit emit);
@@ -25,10 +45,31 @@ class ShellServices {
   void handle(const std::string& operation, const Json& args, Respond respond);
 
  private:
+  void open_dialog(const Json& args, Respond respond);
+  void save_dialog(const Json& args, Respond respond);
+  void run_dialog(GtkFileChooserNative* dialog, Json request, Respond respond);
+  void answer_with_path(const std::string& path, const Respond& respond);
+  void open_url(const Json& args, Respond respond);
+  void reveal_items(const Json& args, Respond respond);
+  void close_window(Respond respond);
+
+  static gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
+                           gpointer self);
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer self);
+
   StateRegistry& states_;
   Emit emit_;
+  DialogAnswers answers_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  bool intercept_close_ = false;
+  bool closing_ = false;
+  std::vector<std::string> dragged_paths_;  // of the drag now over the view
 };
 
 }  // namespace zarvel::gtk

@@ -22,8 +22,18 @@ export function createHostAdapter(page: Window = window): HostAdapter {
   return bridge ? new DesktopHostAdapter(bridge, page) : new BrowserHostAdapter(page);
 }
 
+declare global {
+  interface Window {
+    /** Present only in pages driven by test automation, which reach the host through it. */
+    __zarvelHostAdapter?: HostAdapter;
+  }
+}
+
 /** The page's one adapter, chosen on first use and never replaced. */
 export function hostAdapter(): HostAdapter {
-  instance ??= createHostAdapter();
+  if (instance) return instance;
+  instance = createHostAdapter();
+  if (typeof navigator !== 'undefined' && navigator.webdriver)
+    window.__zarvelHostAdapter = instance;
   return instance;
 }
