@@ -337,30 +337,49 @@ gboolean ShellServices::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
 
 // Drops.
 
-void ShellServices::on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data,
-                                 guint, guint, gpointer self_data) {
+void ShellServices::on_drag_data(GtkWidget*, GdkDragContext* context, gint, gint,
+                                 GtkSelectionData* data, guint, guint, gpointer self_data) {
   auto* self = static_cast<ShellServices*>(self_data);
-  self->dragged_paths_.clear();
+  if (context != self->drag_) {
+    self->drag_ = context;
+    self->dragged_paths_.clear();
+    self->drop_pending_ = false;
+  }
   gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
   if (!uris) return;
+  self->dragged_paths_.clear();
   for (gchar** uri = uris; *uri; ++uri) {
     gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
     if (path) self->dragged_paths_.emplace_back(path);
     g_free(path);
   }
   g_strfreev(uris);
+  if (self->drop_pending_) self->emit_drop(self->drop_x_, self->drop_y_);
 }
 
-gboolean ShellServices::on_drag_drop(GtkWidget* widget, GdkDragContext*, gint x, gint y, guint,
-                                     gpointer self_data) {
+gboolean ShellServices::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+                                     guint, gpointer self_data) {
   auto* self = static_cast<ShellServices*>(self_data);
-  if (!self->dragged_paths_.empty()) {
-    const int scale = gtk_widget_get_scale_factor(widget);
-    Json payload = {{"paths", self->dragged_paths_}, {"x", x * scale}, {"y", y * scale}};
-    self->dragged_paths_.clear();
-    self->emit_(kEventFileDrop, std::move(payload));
+  // The page hears of the point in device pixels, as the web view measures it.
+  const int scale = gtk_widget_get_scale_factor(widget);
+  if (context == self->drag_ && !self->dragged_paths_.empty()) {
+    self->emit_drop(x * scale, y * scale);
+  } else {
+    self->drag_ = context;
+    self->drop_pending_ = true;
+    self->drop_x_ = x * scale;
+    self->drop_y_ = y * scale;
   }
   return FALSE;  // the view still completes the drop for the page
+}
+
+void ShellServices::emit_drop(int x, int y) {
+  drop_pending_ = false;
+  if (dragged_paths_.empty()) return;
+  Json payload = {{"paths", dragged_paths_}, {"x", x}, {"y", y}};
+  dragged_paths_.clear();
+  drag_ = nullptr;
+  emit_(kEventFileDrop, std::move(payload));
 }
 
 }  // namespace zarvel::gtk

@@ -69,7 +69,16 @@ class ShellServices {
   WebKitWebView* view_ = nullptr;
   bool intercept_close_ = false;
   bool closing_ = false;
-  std::vector<std::string> dragged_paths_;  // of the drag now over the view
+  void emit_drop(int x, int y);
+
+  // The files of the drag now over the view. WebKit asks for every data type
+  // of a drag, so only the URI list sets them; a drop that comes before its
+  // data is sent once the data arrives.
+  GdkDragContext* drag_ = nullptr;  // compared only, never dereferenced
+  std::vector<std::string> dragged_paths_;
+  bool drop_pending_ = false;
+  int drop_x_ = 0;
+  int drop_y_ = 0;
 };
 
 }  // namespace zarvel::gtk
