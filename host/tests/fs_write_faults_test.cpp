@@ -24,51 +24,6 @@
 namespace zarvel::testing {
 namespace {
 
-std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// Runs the body in a forked child and returns the JSON it produced. A body
-// that cannot set up its fault answers {"unavailable": reason}.
-Json in_child(const std::function<Json()>& body) {
-  int channel[2];
-  if (::pipe(channel) != 0) return {{"unavailable", errno_text("pipe")}};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string out;
-    try {
-      out = body().dump();
-    } catch (const std::exception& error) {
-      out = Json({{"childError", error.what()}}).dump();
-    }
-    for (size_t done = 0; done < out.size();) {
-      const ssize_t put = ::write(channel[1], out.data() + done, out.size() - done);
-      if (put <= 0) break;
-      done += static_cast<size_t>(put);
-    }
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  // A child stuck in the kernel (say, on a mount that stopped answering) is
-  // killed rather than left to hang the suite.
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    pollfd ready{channel[0], POLLIN, 0};
-    if (::poll(&ready, 1, 60000) <= 0) {
-      ::kill(child, SIGKILL);
-      break;
-    }
-    const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (text.empty()) return {{"childError", "child ended without an answer"}};
-  return Json::parse(text);
-}
-
 // Gives the child its own mount table, so nothing it mounts is seen outside.
 std::optional<std::string> private_mounts() {
   if (::unshare(CLONE_NEWNS) != 0) return errno_text("unshare(CLONE_NEWNS)");

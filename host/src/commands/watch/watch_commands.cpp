@@ -25,7 +25,8 @@ Reply watch_file(const std::shared_ptr<WatchState>& state, const AllowedPaths& a
   } catch (const std::system_error& error) {
     // Nothing is watched now: the old thread was already retired above.
     state->set_path(std::nullopt);
-    return Reply::error(HostError::io(io_op::kSpawnWatch, error.what()));
+    return Reply::error(
+        HostError::io(io_op::kSpawnWatch, system_error_detail(error.code().value())));
   }
   return Reply::result(nullptr);
 }
