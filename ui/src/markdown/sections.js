@@ -1,0 +1,89 @@
+// Cutting a body into top-level sections that parse exactly as they would in the whole text.
+// The parser's cost grows faster than the text, so parsing section by section is much cheaper on long
+// documents. A cut is made only before an ATX heading at column 0 that follows a blank line and is not
+// inside a fenced code block, a math block, a container directive or an HTML block that runs across
+// blank lines; with a blank line before it and nothing open, such a heading always starts a new top-level
+// block whatever came before. Link and footnote definitions apply to the whole text, so a text that may
+// contain one is never cut.
+
+// Every link or footnote definition has a label closed by `]:`.
+const MAY_DEFINE = /\]:/;
+const HEADING = /^#{1,6}(?:[ \t]|$)/;
+const BLANK = /^[ \t]*$/;
+const CODE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const MATH_OPEN = /^ {0,3}(\${2,})/;
+const DIRECTIVE_OPEN = /^ {0,3}(:{3,})[A-Za-z]/;
+const DIRECTIVE_CLOSE = /^ {0,3}(:{3,})[ \t]*$/;
+const HTML_BLOCKS = [
+  [/^ {0,3}<(?:script|pre|style|textarea)(?:[ \t>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
+  [/^ {0,3}<!--/, /-->/],
+  [/^ {0,3}<\?/, /\?>/],
+  [/^ {0,3}<![A-Za-z]/, />/],
+  [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
+];
+
+/**
+ * Offsets at which `body` may be cut into independently parsed sections (each the start of a line),
+ * in ascending order; empty when the text must be parsed whole.
+ * @param {string} body
+ * @returns {number[]}
+ */
+export function sectionStarts(body) {
+  // A lone carriage return ends a line for the parser but not here: such texts are parsed whole.
+  if (MAY_DEFINE.test(body) || /\r(?!\n)/.test(body)) return [];
+  /** @type {({kind: 'code', char: string, size: number} | {kind: 'math', size: number} | {kind: 'directive', size: number} | {kind: 'html', end: RegExp})[]} */
+  const open = [];
+  const starts = [];
+  let previousBlank = false;
+  let at = 0;
+  while (at < body.length) {
+    let next = body.indexOf('\n', at);
+    if (next < 0) next = body.length;
+    const line = body.slice(at, next).replace(/\r$/, '');
+    const top = open[open.length - 1];
+    if (top && top.kind === 'html') {
+      if (top.end.test(line)) open.pop();
+    } else if (top && top.kind === 'code') {
+      const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
+      if (close && close[1][0] === top.char && close[1].length >= top.size) open.pop();
+    } else if (top && top.kind === 'math') {
+      const close = /^ {0,3}(\${2,})[ \t]*$/.exec(line);
+      if (close && close[1].length >= top.size) open.pop();
+    } else {
+      const closer = top ? DIRECTIVE_CLOSE.exec(line) : null;
+      if (closer && closer[1].length >= top.size) open.pop();
+      else if (!top && previousBlank && HEADING.test(line) && at > 0) starts.push(at);
+      else opener(line, open);
+    }
+    previousBlank = BLANK.test(line);
+    at = next + 1;
+  }
+  return starts;
+}
+
+function opener(line, open) {
+  const code = CODE_OPEN.exec(line);
+  if (code && !(code[1][0] === '`' && code[2].includes('`'))) {
+    open.push({ kind: 'code', char: code[1][0], size: code[1].length });
+    return;
+  }
+  const math = MATH_OPEN.exec(line);
+  if (math) {
+    // A dollar after the fence makes the line inline math (`$$x$$`), not an open block.
+    if (!line.slice(math[0].length).includes('$'))
+      open.push({ kind: 'math', size: math[1].length });
+    return;
+  }
+  const directive = DIRECTIVE_OPEN.exec(line);
+  if (directive) {
+    open.push({ kind: 'directive', size: directive[1].length });
+    return;
+  }
+  for (const [start, end] of HTML_BLOCKS) {
+    const match = start.exec(line);
+    if (match) {
+      if (!end.test(line.slice(match[0].length))) open.push({ kind: 'html', end });
+      return;
+    }
+  }
+}

@@ -1,0 +1,63 @@
+// Parsing section by section gives exactly the tree of the whole text.
+import { describe, expect, test } from 'vitest';
+import { parseSyntaxTree, parseWhole } from './syntax.js';
+import { sectionStarts } from './sections.js';
+import { commonmarkExamples } from './conformance-support';
+import { generateBody } from '../../../bench/markdown/generate';
+
+const examples = commonmarkExamples();
+
+function same(body: string): void {
+  expect(JSON.stringify(parseSyntaxTree(body))).toBe(JSON.stringify(parseWhole(body)));
+}
+
+describe('sectioned parsing', () => {
+  test('every CommonMark example followed by headings parses as the whole text', () => {
+    let cut = 0;
+    for (const example of examples) {
+      for (const joint of ['\n\n# Next\n\ntext\n', '\n# Next\n', '\n\n\n## Next\n- a\n\n# Last']) {
+        const body = example.markdown + joint;
+        if (sectionStarts(body).length) cut++;
+        same(body);
+        same(body.replace(/\n/g, '\r\n'));
+      }
+    }
+    expect(cut).toBeGreaterThan(1000);
+  });
+
+  test('all examples joined into one document parse as the whole text', () => {
+    const parts = examples
+      .filter((e) => !e.markdown.includes(']:'))
+      .map((e) => `${e.markdown}\n\n# Example ${e.number}\n\n`);
+    const body = parts.join('');
+    expect(sectionStarts(body).length).toBeGreaterThan(0);
+    same(body);
+  });
+
+  test('a long generated document is cut at its sections and parses as the whole text', () => {
+    const body = generateBody(200_000, { footnoteDefinitions: false });
+    expect(sectionStarts(body).length).toBeGreaterThan(50);
+    same(body);
+  });
+
+  test.each([
+    ['fenced code', '```\n\n# no\n```\n\n# yes\n', 1],
+    ['fence with a longer close', '````\n```\n\n# no\n````\n\n# yes\n', 1],
+    ['tilde fence', '~~~ js\n\n# no\n~~~\n\n# yes\n', 1],
+    ['backtick info with a backtick is no fence', '``` a`b\n\n# yes\n', 1],
+    ['math block', '$$\n\n# no\n$$\n\n# yes\n', 1],
+    ['inline math on a fence line', '$$x$$\n\n# yes\n', 1],
+    ['container directive', ':::tip\n\n# no\n:::\n\n# yes\n', 1],
+    ['nested directive', '::::tip\n:::note\n\n# no\n:::\n\n# no\n::::\n\n# yes\n', 1],
+    ['comment block', '<!--\n\n# no\n-->\n\n# yes\n', 1],
+    ['script block', '<script>\n\n# no\n</script>\n\n# yes\n', 1],
+    ['no blank line before the heading', 'a\n# no\n', 0],
+    ['indented heading', 'a\n\n  # no\n', 0],
+    ['a definition anywhere', '[a]\n\n# no\n\n[a]: /u\n', 0],
+    ['a footnote definition anywhere', 'x[^1]\n\n# no\n\n[^1]: n\n', 0],
+    ['lone carriage returns', 'a\r\r# no\n\n# no\n', 0],
+  ])('%s', (_, body, cuts) => {
+    expect(sectionStarts(body)).toHaveLength(cuts);
+    same(body);
+  });
+});
