@@ -190,12 +190,28 @@ TEST_F(AuthorizePath, FailuresOfResolvingForWriting) {
         {"message", "不是普通文件: " + dot_dot},
         {"vars", {{"path", dot_dot}}}}},
       {"", {{"code", "not_a_file"}, {"message", "不是普通文件: "}, {"vars", {{"path", ""}}}}},
+      // The system would see only "…/docs"; the path sent is malformed.
+      {(dir / "docs").string() + std::string("\0/x.md", 6),
+       {{"code", "io"},
+        {"message", "canonicalizeParent 失败: Invalid argument (os error 22)"},
+        {"vars",
+         {{"operation", "canonicalizeParent"}, {"detail", "Invalid argument (os error 22)"}}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error("authorize_path", {{"path", c.path}}), c.expected) << c.path;
   }
   // Nothing was recorded: a later existing file there is still refused.
   EXPECT_EQ(states.get<AllowedPaths>().snapshot().size(), 0u);
+}
+
+TEST_F(AuthorizePath, PathWithANulByteIsNeverShortened) {
+  authorize(dir / "docs");
+  const std::string shortened = (dir / "docs/top.md").string() + std::string("\0.txt", 5);
+  for (const char* command : {"fs_read", "fs_stat", "watch_file"}) {
+    EXPECT_EQ(error(command, {{"path", shortened}})["code"], "not_found") << command;
+  }
+  EXPECT_EQ(error("fs_write", {{"path", shortened}, {"content", "x"}})["code"], "io");
+  EXPECT_EQ(read_bytes(dir / "docs/top.md"), "top");
 }
 
 TEST_F(AuthorizePath, MissingPathIsReportedBeforeAnyAuthorisation) {

@@ -20,9 +20,13 @@ std::optional<std::string> real_path(const std::string& path, int& error) {
   return std::string(resolved.get());
 }
 
+// A path with a NUL byte inside is malformed: the system would see only the
+// part before it, and every check must be about the path the caller sent.
+bool malformed(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 bool own_attributes_readable(const std::string& path) {
   struct stat info;
-  return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+  return !path.empty() && !malformed(path) && ::lstat(path.c_str(), &info) == 0;
 }
 
 struct Split {
@@ -77,6 +81,8 @@ Outcome<std::string> resolve_for_writing(const std::string& path) {
   if (own_attributes_readable(path)) {
     if (auto canonical = real_path(path, error)) return *canonical;
   }
+  if (malformed(path))
+    return HostError::io(io_op::kCanonicalizeParent, system_error_detail(EINVAL));
   auto split = split_last_component(path);
   if (!split) return HostError::not_a_file(path);
   const std::string parent = split->parent.empty() ? "." : split->parent;
