@@ -154,7 +154,8 @@ test('a close request with a veto keeps the window open until the page closes it
     await session.waitFor('return window.closeAsked === 2');
     expect(await windowWithTitle(title)).not.toBeNull();
 
-    await withHost(session, 'await host.closeWindow()');
+    // Closed after the script has answered: the page goes with the window.
+    await withHost(session, 'setTimeout(() => host.closeWindow(), 50)');
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });
 });
