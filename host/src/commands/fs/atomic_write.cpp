@@ -41,7 +41,8 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
-// Steps 5 to 9: on failure the temporary file is gone and the target untouched.
+// Create, write, flush, close and rename: on any failure the temporary file
+// is gone and the target untouched.
 std::optional<HostError> replace_via_temp(const std::string& target, const std::string& temp,
                                           std::string_view bytes, std::optional<mode_t> kept_mode) {
   auto fail = [&](std::string_view operation, int error) {
