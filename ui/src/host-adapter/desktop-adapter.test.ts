@@ -5,6 +5,7 @@ import { fileURLToPath } from 'node:url';
 import { beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import type { HostBridge } from './bridge';
 import { DesktopHostAdapter } from './desktop-adapter';
+import { createHostAdapter } from './index';
 import { holdSubscription } from './subscription';
 import { ShellEvent, ShellOperation } from './shell-protocol';
 
@@ -56,6 +57,10 @@ beforeEach(() => {
 const adapter = () => new DesktopHostAdapter(bridge, window);
 const shellCalls = () => sent.filter((entry) => entry.channel === 'zarvelShell');
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+test('with the host’s bridge in the page the desktop adapter is chosen', () => {
+  expect(createHostAdapter().environment).toBe('desktop');
+});
 
 describe('commands', () => {
   test('each operation sends its command with the documented argument keys', async () => {
