@@ -139,6 +139,21 @@ TEST_F(AuthorizePath, NotYetExistingFileDeclaredThenWritten) {
   EXPECT_FALSE(fs::exists(dir / "docs/other.md"));
 }
 
+TEST_F(AuthorizePath, SpellingsOfAMissingFileGiveTheSameEntry) {
+  fs::create_symlink(dir / "docs", dir / "docs-link");
+  const std::vector<std::string> spellings = {
+      (dir / "docs/new.md").string(),      (dir / "docs/new.md/").string(),
+      (dir / "docs/new.md/.").string(),    (dir / "docs/a/../new.md").string(),
+      (dir / "docs-link/new.md").string(), (dir / "docs/./new.md").string(),
+  };
+  for (const auto& spelling : spellings) {
+    EXPECT_EQ(ok("authorize_path", {{"path", spelling}})["path"], (dir / "docs").string())
+        << spelling;
+  }
+  EXPECT_EQ(states.get<AllowedPaths>().snapshot(),
+            (std::map<std::string, bool>{{(dir / "docs/new.md").string(), false}}));
+}
+
 TEST_F(AuthorizePath, PathDeclaredMissingThenAsAFolderGetsTheFolderFlag) {
   const fs::path later = dir / "later";
   authorize(later);
