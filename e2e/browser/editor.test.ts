@@ -12,7 +12,19 @@ const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/editor.html`;
 beforeAll(async () => {
   [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
   page = await openPage(browser, server.url + FIXTURE);
-  await page.waitForFunction(() => (window as any).fixtureReady === true, null, { timeout: 60000 });
+  // The dev server may re-optimise its dependencies on first use and answer
+  // the first page load with outdated modules; a reload picks up the new ones.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await page.waitForFunction(() => (window as any).fixtureReady === true, null, {
+        timeout: 20000,
+      });
+      break;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      await page.reload();
+    }
+  }
   cdp = await page.context().newCDPSession(page);
 });
 afterAll(async () => {
@@ -314,6 +326,49 @@ describe('input methods', () => {
     await cdp.send('Input.insertText', { text: '字' });
     await page.waitForFunction(() => (window as any).ed.getMarkdownText('').includes('two.png'));
     expect(await markdown()).toBe('![a](two.png) text字\n');
+  });
+});
+
+describe('quote keys of Windows input methods', () => {
+  const processQuote = (shiftKey: boolean) =>
+    page.evaluate((shiftKey) => {
+      const dom = document.querySelector('.md-editor')!;
+      const event = new KeyboardEvent('keydown', {
+        key: 'Process',
+        code: 'Quote',
+        shiftKey,
+        bubbles: true,
+        cancelable: true,
+      });
+      dom.dispatchEvent(event);
+      return event.defaultPrevented;
+    }, shiftKey);
+
+  test('a Process quote key inserts a curly pair with the caret between', async () => {
+    await open('');
+    await page.keyboard.type('say ');
+    expect(await processQuote(true)).toBe(true);
+    await page.waitForFunction(() => (window as any).ed.getDocument().textContent === 'say “”');
+    await page.keyboard.type('hi');
+    expect(await markdown()).toBe('say “hi”\n');
+    expect(await processQuote(false)).toBe(true);
+    await page.waitForFunction(() => (window as any).ed.getDocument().textContent.endsWith('‘’”'));
+  });
+
+  test('a second pair added by the input method itself is removed', async () => {
+    await open('');
+    await processQuote(true);
+    await page.waitForFunction(() => (window as any).ed.getDocument().textContent === '“”');
+    // The input method inserts its own pair around the caret as well.
+    await page.evaluate(() => {
+      const view = (window as any).ed.editorView();
+      const at = view.state.selection.head;
+      const tr = view.state.tr.insertText('“”', at);
+      view.dispatch(tr.setSelection(view.state.selection.constructor.create(tr.doc, at + 1)));
+    });
+    await page.waitForFunction(() => (window as any).ed.getDocument().textContent === '“”');
+    await page.keyboard.type('x');
+    expect(await markdown()).toBe('“x”\n');
   });
 });
 

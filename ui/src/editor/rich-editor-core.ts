@@ -17,6 +17,7 @@ import { formatCommand } from './commands/format';
 import { CompositionTracker, isUserInput } from './composition';
 import { baseKeys, editorKeymap } from './editor-keymap';
 import { hasNonAscii, scheduleCaretCorrection } from './ime-caret';
+import { ImeQuotes } from './ime-quotes';
 import { imageImport, importImageFiles } from './image-import';
 import { applyTypedMarkRule, isDelimiterCharacter } from './input-rules/typed-mark-rules';
 import { linkInteraction } from './link-interaction';
@@ -51,6 +52,7 @@ export class RichEditorCore {
   private caretFrame = 0;
   private destroyed = false;
   private readonly cleanups: (() => void)[] = [];
+  private readonly quotes = new ImeQuotes(() => !this.destroyed);
 
   constructor(host: HTMLElement, props: RichEditorProps) {
     this.host = host;
@@ -61,12 +63,14 @@ export class RichEditorCore {
 
     let doc: PMNode;
     let failed = false;
+    const started = performance.now();
     try {
       doc = markdownToDocument(props.initialText);
     } catch {
       doc = schema.topNodeType.createAndFill()!;
       failed = true;
     }
+    const parsed = performance.now();
     this.view = new EditorView(host, {
       state: EditorState.create({ doc, plugins: this.plugins() }),
       dispatchTransaction: (tr) => this.dispatch(tr),
@@ -76,6 +80,9 @@ export class RichEditorCore {
       clipboardParser,
       handleTextInput: (view, _from, _to, text, deflt) => this.handleTextInput(view, text, deflt),
     });
+    // Opening large documents is watched in the profiler and the benchmark.
+    performance.measure('editor:document', { start: started, end: parsed });
+    performance.measure('editor:view', { start: parsed, end: performance.now() });
     this.listen();
     if (failed) this.props.onParseFailure?.();
     if (props.autoFocus ?? true) this.view.focus();
@@ -124,8 +131,12 @@ export class RichEditorCore {
   private inputMethodPlugin(): Plugin {
     return new Plugin({
       props: {
+        handleKeyDown: (view, event) =>
+          this.quotes.keydown(view, event, this.composition.composing),
         handleDOMEvents: {
+          beforeinput: (view, event) => this.onBeforeInput(view, event as InputEvent),
           compositionstart: (view) => {
+            this.quotes.cancelPending();
             this.composition.start();
             this.composition.caretAtStart = view.state.selection.from;
             this.composition.sizeAtStart = view.state.doc.content.size;
@@ -183,6 +194,24 @@ export class RichEditorCore {
   }
 
   // ---- transaction pipeline ----
+
+  /**
+   * Plain typed characters are inserted by the editor itself instead of by
+   * the browser: the browser's own insertion into a large editable costs
+   * time proportional to the whole document on every key.
+   */
+  private onBeforeInput(view: EditorView, event: InputEvent): boolean {
+    if (event.inputType !== 'insertText' || event.isComposing || this.composition.composing)
+      return false;
+    const text = event.data;
+    if (!text || !view.editable) return false;
+    const { from, to } = view.state.selection;
+    const handled = this.handleTextInput(view, text, () =>
+      view.state.tr.insertText(text, from, to),
+    );
+    if (handled) event.preventDefault();
+    return handled;
+  }
 
   private handleTextInput(view: EditorView, text: string, deflt: () => Transaction): boolean {
     if (this.composition.composing) return false;
@@ -537,6 +566,7 @@ export class RichEditorCore {
     if (this.destroyed) return;
     this.destroyed = true;
     for (const cleanup of this.cleanups.splice(0)) cleanup();
+    this.quotes.destroy();
     if (this.caretFrame) cancelAnimationFrame(this.caretFrame);
     this.caretFrame = 0;
     this.view?.destroy();
