@@ -207,3 +207,20 @@ test('revealing a missing file fails not_found; an unknown shell operation is re
     expect(refused).toBe('unknown shell operation window.fly');
   });
 });
+
+test('a reloaded page no longer holds close requests its predecessor asked for', async () => {
+  const title = `Zarvel reload ${Date.now()}`;
+  await withClosingSession(title, async (session) => {
+    await withHost(
+      session,
+      `await host.onCloseRequested(() => true);
+       sessionStorage.setItem('reloaded', '1');
+       setTimeout(() => location.reload(), 50);`,
+    );
+    await session.waitFor(
+      'return sessionStorage.getItem("reloaded") === "1" && document.readyState === "complete" && !window.closeAsked && window.__zarvelHostAdapter !== undefined',
+    );
+    await requestClose(title);
+    await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
+  });
+});

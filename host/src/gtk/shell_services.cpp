@@ -129,6 +129,7 @@ void ShellServices::attach(GtkWindow* window, WebKitWebView* view) {
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view_));
   g_signal_connect(window, "delete-event", callback(on_delete), this);
+  g_signal_connect(view, "load-changed", callback(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", callback(on_web_process_terminated), this);
   g_signal_connect(view, "decide-policy", callback(on_decide_policy), this);
   // Connected ahead of the view's own handlers, which still run, so the page
@@ -313,6 +314,11 @@ gboolean ShellServices::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   // Held: the page asks about unsaved work and closes the window itself.
   self->emit_(kEventCloseRequested, nullptr);
   return TRUE;
+}
+
+void ShellServices::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new page has not asked to hold close requests, whatever the last one did.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<ShellServices*>(data)->intercept_close_ = false;
 }
 
 void ShellServices::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
