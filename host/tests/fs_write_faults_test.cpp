@@ -19,7 +19,7 @@
 
 #include "commands/fs/atomic_write.h"
 #include "fs_fixture.h"
-#include "fs_flush_failing_mount.h"
+#include "fs_fuse_mount.h"
 
 namespace zarvel::testing {
 namespace {
@@ -113,7 +113,7 @@ TEST_F(FsWriteFaults, FailingFlushToTheDeviceFailsTheSync) {
   fs::create_directory(flaky);
   const Json seen = in_child([&]() -> Json {
     if (auto why = private_mounts()) return {{"unavailable", *why}};
-    static FlushFailingMount mount;
+    static FuseTestMount mount(/*fail_file_sync=*/true);
     if (auto why = mount.mount_at(flaky.string())) return {{"unavailable", *why}};
     doc = flaky / "notes.md";
     write_bytes(doc, kOriginal);
@@ -126,6 +126,42 @@ TEST_F(FsWriteFaults, FailingFlushToTheDeviceFailsTheSync) {
   EXPECT_EQ(seen["reply"], io_error("syncTemp", "Input/output error (os error 5)"));
   EXPECT_EQ(seen["original"], kOriginal);
   EXPECT_EQ(seen["tempLeft"], false);
+}
+
+// Not a fault, but seen from the same file system: the data is on the device
+// before the rename, and the folder is flushed after it so that the rename
+// itself survives a power cut.
+TEST_F(FsWriteFaults, DataIsFlushedBeforeTheRenameAndTheFolderAfterIt) {
+  const fs::path recorded = dir / "recorded";
+  fs::create_directory(recorded);
+  const Json seen = in_child([&]() -> Json {
+    if (auto why = private_mounts()) return {{"unavailable", *why}};
+    static FuseTestMount mount(/*fail_file_sync=*/false);
+    if (auto why = mount.mount_at(recorded.string())) return {{"unavailable", *why}};
+    doc = recorded / "notes.md";
+    write_bytes(doc, kOriginal);
+    const size_t before = mount.operations().size();
+    const Json reply = write_reply("new content");
+    std::vector<uint32_t> operations = mount.operations();
+    operations.erase(operations.begin(), operations.begin() + before);
+    return {{"reply", reply}, {"content", read_bytes(doc)}, {"operations", operations}};
+  });
+  SKIP_IF_UNAVAILABLE(seen);
+  ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+  EXPECT_EQ(seen["reply"]["size"], 11);
+  EXPECT_EQ(seen["content"], "new content");
+  const auto operations = seen["operations"].get<std::vector<uint32_t>>();
+  const auto at = [&](uint32_t code) {
+    return std::find(operations.begin(), operations.end(), code) - operations.begin();
+  };
+  const auto last = [&](uint32_t code) {
+    return operations.rend() - std::find(operations.rbegin(), operations.rend(), code) - 1;
+  };
+  ASSERT_LT(at(FUSE_RENAME), static_cast<ptrdiff_t>(operations.size())) << seen.dump();
+  EXPECT_LT(last(FUSE_WRITE), at(FUSE_FSYNC));
+  EXPECT_LT(at(FUSE_FSYNC), at(FUSE_RENAME));
+  EXPECT_LT(at(FUSE_RENAME), at(FUSE_FSYNCDIR));
+  EXPECT_LT(at(FUSE_FSYNCDIR), static_cast<ptrdiff_t>(operations.size()));
 }
 
 TEST_F(FsWriteFaults, FileSizeLimitFailsToWriteTheTemp) {

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/base64.h"
 #include "fs_fixture.h"
@@ -32,6 +35,26 @@ TEST(DocumentTempPath, IsADotTheNameThePidAndTheSuffixBesideTheTarget) {
             "/docs/.notes.md." + std::to_string(::getpid()) + ".mdwriter.tmp");
   EXPECT_EQ(document_temp_path("/top.md"),
             "/.top.md." + std::to_string(::getpid()) + ".mdwriter.tmp");
+}
+
+TEST_F(FsWrite, ReadersSeeTheOldOrTheNewContentNeverAMixture) {
+  const std::string small(100 * 1024, 'a');
+  const std::string large(700 * 1024, 'b');
+  write_bytes(doc, small);
+  std::atomic<bool> done{false};
+  std::atomic<int> mixtures{0}, reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::string seen = read_bytes(doc);
+      if (seen != small && seen != large) ++mixtures;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 40; ++i) write({{"content", i % 2 ? small : large}});
+  done = true;
+  reader.join();
+  EXPECT_EQ(mixtures, 0);
+  EXPECT_GT(reads, 0);
 }
 
 TEST_F(FsWrite, ConditionalWriteWithTheTimeReadSucceeds) {

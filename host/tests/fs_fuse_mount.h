@@ -1,9 +1,10 @@
 #pragma once
 
-// A tiny in-memory file system served over /dev/fuse whose flush to the
-// device (fsync) always fails with EIO, as a dying disk would. Everything
-// else works: lookups, attributes, create, read, write, unlink and rename in
-// one flat folder. Mount it only inside a private mount namespace.
+// A tiny in-memory file system served over /dev/fuse, one flat folder with
+// lookups, attributes, create, read, write, unlink and rename. It records the
+// operations it is asked for, and can make every flush of a file to the
+// device (fsync) fail with EIO, as a dying disk would. Mount it only inside a
+// private mount namespace.
 
 #include <fcntl.h>
 #include <linux/fuse.h>
@@ -22,8 +23,16 @@
 
 namespace zarvel::testing {
 
-class FlushFailingMount {
+class FuseTestMount {
  public:
+  explicit FuseTestMount(bool fail_file_sync) : fail_file_sync_(fail_file_sync) {}
+
+  // The operation codes received so far, in order.
+  std::vector<uint32_t> operations() {
+    std::lock_guard lock(mutex_);
+    return operations_;
+  }
+
   // Mounts at the folder and starts serving; the reason when that is impossible.
   std::optional<std::string> mount_at(const std::string& folder) {
     fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -108,6 +117,7 @@ class FlushFailingMount {
 
   void handle(const fuse_in_header& in, const char* arg, size_t size) {
     std::lock_guard lock(mutex_);
+    operations_.push_back(in.opcode);
     switch (in.opcode) {
       case FUSE_INIT: {
         const auto* init = reinterpret_cast<const fuse_init_in*>(arg);
@@ -171,8 +181,7 @@ class FlushFailingMount {
         return reply(in.unique, 0, &out, sizeof out);
       }
       case FUSE_FSYNC:
-      case FUSE_FSYNCDIR:
-        return reply(in.unique, EIO);
+        return reply(in.unique, fail_file_sync_ ? EIO : 0);
       case FUSE_UNLINK: {
         auto id = find(std::string(arg, strnlen(arg, size)));
         if (!id) return reply(in.unique, ENOENT);
@@ -188,6 +197,7 @@ class FlushFailingMount {
         nodes_.at(*id).name = to;
         return reply(in.unique, 0);
       }
+      case FUSE_FSYNCDIR:
       case FUSE_FLUSH:
       case FUSE_RELEASE:
       case FUSE_RELEASEDIR:
@@ -203,8 +213,10 @@ class FlushFailingMount {
     }
   }
 
+  const bool fail_file_sync_;
   int fd_ = -1;
   std::mutex mutex_;
+  std::vector<uint32_t> operations_;
   std::map<uint64_t, Node> nodes_;
   uint64_t next_id_ = 2;
 };
