@@ -311,6 +311,8 @@ void ShellServices::close_window(Respond respond) {
 gboolean ShellServices::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<ShellServices*>(data);
   if (self->closing_ || !self->intercept_close_) return FALSE;
+  // A page that has stopped responding would never answer: let the window go.
+  if (self->view_ && !webkit_web_view_get_is_web_process_responsive(self->view_)) return FALSE;
   // Held: the page asks about unsaved work and closes the window itself.
   self->emit_(kEventCloseRequested, nullptr);
   return TRUE;
