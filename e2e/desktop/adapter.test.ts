@@ -102,3 +102,25 @@ test('a file handed over by a second launch reaches onFileOpenedFromOutside', as
   expect(await withHost('return host.takePendingOpen()')).toBe(note);
   expect(await session.execute('return window.handedOver')).toEqual([handedOver]);
 });
+
+test('a change to the watched file reaches onFileChanged', async () => {
+  const watched = join(folder.path, 'watched.md');
+  writeFileSync(watched, 'one\n');
+  await withHost(
+    `await host.authorizePath(args[0]);
+     window.changes = [];
+     window.stopChanges = await host.onFileChanged((event) => window.changes.push(event));
+     await host.watchFile(args[0]);`,
+    watched,
+  );
+  await new Promise((resolve) => setTimeout(resolve, 700));
+  writeFileSync(watched, 'two, and longer\n');
+  await session.waitFor('return window.changes.length > 0', 10000);
+  await withHost('window.stopChanges(); await host.unwatchFile()');
+  const [change] = await session.execute<Array<Record<string, unknown>>>('return window.changes');
+  expect(change).toMatchObject({
+    path: watched,
+    exists: true,
+    size: Buffer.byteLength('two, and longer\n'),
+  });
+});
