@@ -6,7 +6,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev nlohmann-json3-dev
   googletest libgtest-dev
   nodejs npm
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver chromium
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver chromium x11-utils libxtst6
+  python3 python3-gi gir1.2-gtk-3.0
   fonts-noto-cjk imagemagick poppler-utils
 )
 missing=()

@@ -1,4 +1,4 @@
-import { spawn, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
@@ -25,6 +25,31 @@ async function freePort(): Promise<number> {
 }
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+const requestTimeoutMs = 30000;
+
+/** Process ids of driven instances of this build that are still running. */
+function drivenInstances(): number[] {
+  const found = spawnSync('pgrep', ['-f', '-x', `${zarvelBinary} --automation.*`], {
+    encoding: 'utf8',
+  });
+  return found.stdout
+    .split('\n')
+    .filter(Boolean)
+    .map(Number)
+    .filter((pid) => pid !== process.pid);
+}
+
+/** Waits for driven instances to end, and ends those that linger. */
+async function endDrivenInstances(): Promise<void> {
+  for (let attempt = 0; attempt < 50 && drivenInstances().length; attempt++) await sleep(100);
+  for (const pid of drivenInstances()) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+}
 
 export interface DriverOptions {
   /** Extra environment for the driver and so for the program it starts. */
@@ -93,6 +118,10 @@ export class Driver {
         },
       );
       call.on('error', reject);
+      // A driver that stops answering fails the test instead of hanging the suite.
+      call.setTimeout(requestTimeoutMs, () =>
+        call.destroy(new Error(`${method} ${path}: no answer within ${requestTimeoutMs} ms`)),
+      );
       call.end(payload);
     });
   }
@@ -116,8 +145,14 @@ export class Driver {
   }
 
   async stop(): Promise<void> {
-    this.process.kill();
-    await new Promise((resolve) => this.process.once('exit', resolve));
+    if (this.process.exitCode === null && this.process.signalCode === null) {
+      const exited = new Promise((resolve) => this.process.once('exit', resolve));
+      this.process.kill();
+      const forced = setTimeout(() => this.process.kill('SIGKILL'), 3000);
+      await exited;
+      clearTimeout(forced);
+    }
+    await endDrivenInstances();
   }
 }
 
@@ -184,7 +219,13 @@ export class Session {
   }
 
   async close(): Promise<void> {
-    await this.driver.request('DELETE', `/session/${this.id}`);
+    try {
+      await this.driver.request('DELETE', `/session/${this.id}`);
+    } finally {
+      // The program is single-instance: one left running would take over the
+      // next session's launch and that session would never start.
+      await endDrivenInstances();
+    }
   }
 }
 
