@@ -29,13 +29,16 @@ vitest_counts() {
   sed 's/\x1b\[[0-9;]*m//g' "$1" | grep -E '^\s+Tests\s' | tail -n 1 | sed 's/^\s*//'
 }
 
+# A hung suite must not hold CI until its deadline: each has a time limit, and
+# timeout ends the suite's whole process group.
 run_suite() {
-  local name=$1
+  local name=$1 limit=$2
   local log="build/test-$name.log"
-  shift
+  shift 2
   echo "== $name tests"
-  "$@" 2>&1 | tee "$log"
+  timeout -k 30 "$limit" "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
+  ((status == 124)) && echo "$name tests did not finish within $limit s"
   local counts
   case $name in
     host) counts=$(grep -E 'tests passed|tests failed' "$log" | tail -n 1) ;;
@@ -54,11 +57,11 @@ run_suite() {
 mkdir -p build
 for suite in "${suites[@]}"; do
   case $suite in
-    host) run_suite host ctest --test-dir build/host --output-on-failure -j"$(nproc)" ;;
-    ui) run_suite ui bash -c 'cd ui && npx vitest run' ;;
-    browser) run_suite browser bash -c 'cd ui && npx vitest run --config ../e2e/browser/vitest.config.ts' ;;
+    host) run_suite host 900 ctest --test-dir build/host --output-on-failure -j"$(nproc)" ;;
+    ui) run_suite ui 1500 bash -c 'cd ui && npx vitest run' ;;
+    browser) run_suite browser 1200 bash -c 'cd ui && npx vitest run --config ../e2e/browser/vitest.config.ts' ;;
     desktop)
-      run_suite desktop xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
+      run_suite desktop 1200 xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- \
         bash -c 'cd ui && npx vitest run --config ../e2e/desktop/vitest.config.ts'
       ;;
     *) echo "unknown suite $suite" >&2; exit 2 ;;
