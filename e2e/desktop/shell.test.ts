@@ -155,7 +155,7 @@ test('a close request with a veto keeps the window open until the page closes it
     expect(await windowWithTitle(title)).not.toBeNull();
 
     // Closed after the script has answered: the page goes with the window.
-    await withHost(session, 'setTimeout(() => host.closeWindow(), 50)');
+    await withHost(session, 'setTimeout(() => host.closeWindow(), 500)');
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });
 });
