@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "commands/fs/utf8_text.h"
@@ -112,6 +113,26 @@ TEST_F(FsReadStat, FileLongerThanItsReportedSizeIsReadToTheEnd) {
   EXPECT_EQ(content["size"], 0);
   EXPECT_NE(content["content"].get<std::string>().find("Pid:\t" + std::to_string(::getpid())),
             std::string::npos);
+}
+
+TEST_F(FsReadStat, FileBeyondTheMemoryAtHandIsAFailedReadNotACrash) {
+  const fs::path huge = dir / "huge.md";
+  write_bytes(huge, "");
+  fs::resize_file(huge, uintmax_t{1} << 30);  // sparse: takes no room on disk
+  const Json seen = in_child([&]() -> Json {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 20),
+                       RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
+    return call("fs_read", {{"path", huge.string()}}).value;
+  });
+  if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
+  EXPECT_EQ(seen,
+            Json({{"code", "io"},
+                  {"message", "read 失败: Cannot allocate memory (os error 12)"},
+                  {"vars",
+                   {{"operation", "read"}, {"detail", "Cannot allocate memory (os error 12)"}}}}));
 }
 
 TEST_F(FsReadStat, ADanglingLinkIsMissing) {

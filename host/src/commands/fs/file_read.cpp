@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 #include "commands/fs/file_stat.h"
 #include "commands/fs/path_authorization.h"
@@ -60,7 +62,15 @@ Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& pat
   if (fd < 0) return HostError::io(io_op::kRead, system_error_detail(errno));
   std::string bytes;
   int error = 0;
-  const bool complete = read_all(fd, static_cast<size_t>(info.st_size), bytes, error);
+  bool complete = false;
+  try {
+    complete = read_all(fd, static_cast<size_t>(info.st_size), bytes, error);
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory the process may have is a failed read, not a crash.
+    error = ENOMEM;
+  } catch (const std::length_error&) {
+    error = ENOMEM;
+  }
   ::close(fd);
   if (!complete) return HostError::io(io_op::kRead, system_error_detail(error));
 

@@ -1,5 +1,8 @@
 #include "commands/fs/fs_commands.h"
 
+#include <cerrno>
+#include <new>
+
 #include "commands/fs/atomic_write.h"
 #include "commands/fs/base64.h"
 #include "commands/fs/file_read.h"
@@ -37,7 +40,12 @@ void register_fs_commands(Dispatcher& dispatcher, HostContext& context) {
     const std::string path = args.text("path");
     const std::string base64 = args.text("base64");
     const auto expected = args.optional_integer("expectedMtime");
-    auto decoded = decode_base64(base64);
+    std::variant<std::string, Base64Error> decoded;
+    try {
+      decoded = decode_base64(base64);
+    } catch (const std::bad_alloc&) {
+      decoded = Base64Error{system_error_detail(ENOMEM)};
+    }
     if (auto* error = std::get_if<Base64Error>(&decoded)) {
       return Reply::error(HostError::io(io_op::kDecodeBase64, error->message));
     }
