@@ -463,6 +463,50 @@ describe('blocks and reveal', () => {
   });
 });
 
+describe('large documents', () => {
+  const big = Array.from({ length: 900 }, (_, i) =>
+    i % 100 === 0
+      ? `## Part ${i / 100}`
+      : `Paragraph ${i} of a long document, with enough words to wrap.`,
+  ).join('\n\n');
+
+  test('only blocks near the viewport are rendered, and editing far away still works', async () => {
+    await open(big);
+    const rendered = await page.evaluate(
+      () => document.querySelectorAll('.md-block-placeholder').length,
+    );
+    expect(rendered).toBeGreaterThan(600);
+    expect(await markdown()).toBe(big + '\n');
+    expect(await call('revealBlock', 850)).toBe(true);
+    await page.keyboard.type('Far ');
+    await nextFrames();
+    const anchor = await call<{ blockIndex: number; lineText: string }>('getCaretAnchor');
+    expect(anchor).toMatchObject({ blockIndex: 850, lineText: 'Far ' });
+    expect(await markdown()).toContain('\n\nFar Paragraph 850 of');
+    // The blocks around the new scroll position are rendered after a frame.
+    await nextFrames();
+    const near = await page.evaluate(() => {
+      const ed = (window as any).ed;
+      return [845, 855].map((i) => ed.blockElement(i).classList.contains('md-block-placeholder'));
+    });
+    expect(near).toEqual([false, false]);
+    expect(await call('revealAnchor', '#part-3')).toBe(true);
+    await nextFrames();
+    const visible = await call<{ first: number; last: number }>('visibleBlocks');
+    expect(visible.first).toBeLessThanOrEqual(300);
+    expect(visible.last).toBeGreaterThanOrEqual(300);
+  });
+
+  test('select all and clear formatting reach every block', async () => {
+    await open(big.replace('Paragraph 899', '**Paragraph 899**'));
+    await call('selectAll');
+    expect(await call('format', 'clear')).toBe(true);
+    const text = await markdown();
+    expect(text).not.toContain('**');
+    expect(text).not.toContain('## Part');
+  });
+});
+
 describe('text replacement', () => {
   test('setText replaces the document outside the history; bad input reports a failure', async () => {
     await open('one');

@@ -11,6 +11,12 @@ import {
 import { EditorView } from 'prosemirror-view';
 import { detectMarkdownStyle, markdownToDocument, renderMarkdown } from '../markdown/index';
 import { blockElements, caretAnchorFromDom, type CaretAnchor } from './caret-anchor';
+import {
+  blockWindowing,
+  pinBlock,
+  windowedNodeViews,
+  WINDOWING_MIN_BLOCKS,
+} from './block-windowing';
 import { scrollRectIntoView, scrollRectToTop, visibleBlockRange } from './block-geometry';
 import { linkCommand } from './commands/link-command';
 import { formatCommand } from './commands/format';
@@ -71,10 +77,13 @@ export class RichEditorCore {
       failed = true;
     }
     const parsed = performance.now();
+    const windowed = doc.childCount >= WINDOWING_MIN_BLOCKS;
+    const plugins = this.plugins();
+    if (windowed) plugins.splice(1, 0, blockWindowing());
     this.view = new EditorView(host, {
-      state: EditorState.create({ doc, plugins: this.plugins() }),
+      state: EditorState.create({ doc, plugins }),
       dispatchTransaction: (tr) => this.dispatch(tr),
-      nodeViews: this.registry.table(),
+      nodeViews: windowed ? windowedNodeViews(this.registry.table()) : this.registry.table(),
       attributes: { class: 'md-editor' },
       editable: () => this.mode() === 'edit',
       clipboardParser,
@@ -515,14 +524,23 @@ export class RichEditorCore {
       // keep the text as written
     }
     const slug = anchorSlug(target);
-    const headings = view.dom.querySelectorAll('h1, h2, h3, h4, h5, h6');
-    for (const heading of Array.from(headings)) {
-      if (anchorSlug(heading.textContent ?? '') === slug) {
-        heading.scrollIntoView({ block: 'start' });
-        return true;
+    // Searched in the document, not the DOM: far-away blocks of a large
+    // document are not rendered.
+    let found: number | null = null;
+    view.state.doc.descendants((node, pos) => {
+      if (found !== null) return false;
+      if (node.type === nodes.heading) {
+        if (anchorSlug(node.textContent) === slug) found = pos;
+        return false;
       }
-    }
-    return false;
+      return true;
+    });
+    if (found === null) return false;
+    const pos: number = found;
+    pinBlock(view, view.state.doc.resolve(pos).index(0));
+    const dom = view.nodeDOM(pos);
+    if (dom instanceof HTMLElement) dom.scrollIntoView({ block: 'start' });
+    return true;
   }
 
   /** Text of the selection with blocks joined by line feeds. */
