@@ -16,7 +16,11 @@ const KEYSTROKES = Number(process.env.BENCH_KEYS ?? 60);
 
 function chromiumPath() {
   if (process.env.ZARVEL_CHROMIUM) return process.env.ZARVEL_CHROMIUM;
-  for (const p of ['/usr/lib/chromium/chromium', '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+  for (const p of [
+    '/usr/lib/chromium/chromium',
+    '/usr/bin/chromium',
+    '/usr/bin/chromium-browser',
+  ]) {
     if (existsSync(p)) return p;
   }
   throw new Error('Chromium not found (set ZARVEL_CHROMIUM)');
@@ -38,7 +42,12 @@ const pageUrl = `http://127.0.0.1:${port}/@fs${repoRoot}bench/editor/page.html`;
 const browser = await chromium.launch({
   executablePath: chromiumPath(),
   headless: true,
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--enable-precise-memory-info'],
+  args: [
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--enable-precise-memory-info',
+  ],
 });
 
 const percentile = (values, p) => {
@@ -52,7 +61,8 @@ async function measure(kind, bytes) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => {
-    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) errors.push(m.text());
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource'))
+      errors.push(m.text());
   });
   await page.goto(pageUrl);
   await page
@@ -63,7 +73,10 @@ async function measure(kind, bytes) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('HeapProfiler.collectGarbage');
   const before = await cdp.send('Runtime.getHeapUsage');
-  const opened = await page.evaluate(({ kind, bytes }) => window.bench.open(kind, bytes), { kind, bytes });
+  const opened = await page.evaluate(({ kind, bytes }) => window.bench.open(kind, bytes), {
+    kind,
+    bytes,
+  });
   await cdp.send('HeapProfiler.collectGarbage');
   const after = await cdp.send('Runtime.getHeapUsage');
   await page.evaluate(() => window.bench.focusMiddle());
@@ -81,15 +94,35 @@ async function measure(kind, bytes) {
   return {
     ...opened,
     heapMB: (after.usedSize - before.usedSize) / 1048576,
-    keyPaint: { p50: percentile(samples.map((s) => s.toPaint), 0.5), p95: percentile(samples.map((s) => s.toPaint), 0.95) },
-    keyWork: { p50: percentile(samples.map((s) => s.toLayout), 0.5), p95: percentile(samples.map((s) => s.toLayout), 0.95) },
+    keyPaint: {
+      p50: percentile(
+        samples.map((s) => s.toPaint),
+        0.5,
+      ),
+      p95: percentile(
+        samples.map((s) => s.toPaint),
+        0.95,
+      ),
+    },
+    keyWork: {
+      p50: percentile(
+        samples.map((s) => s.toLayout),
+        0.5,
+      ),
+      p95: percentile(
+        samples.map((s) => s.toLayout),
+        0.95,
+      ),
+    },
     samples: samples.length,
     profile,
   };
 }
 
 const f = (n) => (n >= 100 ? n.toFixed(0) : n.toFixed(1)).padStart(7);
-console.log('editor benchmark: times in ms, heap in MB; ratio = rich / CodeMirror on the same text');
+console.log(
+  'editor benchmark: times in ms, heap in MB; ratio = rich / CodeMirror on the same text',
+);
 console.log(
   'size      blocks  editor      open   1stPaint  key→paint p50/p95   key→work p50/p95    heap',
 );
@@ -97,7 +130,10 @@ try {
   for (const bytes of SIZES) {
     const rich = await measure('rich', bytes);
     const cm = await measure('codemirror', bytes);
-    for (const [name, r] of [['rich', rich], ['codemirror', cm]]) {
+    for (const [name, r] of [
+      ['rich', rich],
+      ['codemirror', cm],
+    ]) {
       console.log(
         `${(bytes / 1e6).toFixed(1).padStart(4)} MB ${String(rich.blocks).padStart(7)}  ${name.padEnd(10)} ${f(r.open)}  ${f(r.firstPaint)}    ${f(r.keyPaint.p50)} / ${f(r.keyPaint.p95)}    ${f(r.keyWork.p50)} / ${f(r.keyWork.p95)}  ${f(r.heapMB)}`,
       );

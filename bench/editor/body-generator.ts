@@ -24,13 +24,28 @@ function block(i: number): string {
     case 3:
       return Array.from({ length: 6 }, (_, k) => `- ${words(i + k, 17)}`).join('\n');
     case 4:
-      return '```js\n' + Array.from({ length: 13 }, (_, k) => `const v${k} = compute(${i}, ${k}); // ${words(i + k, 4)}`).join('\n') + '\n```';
+      return (
+        '```js\n' +
+        Array.from(
+          { length: 13 },
+          (_, k) => `const v${k} = compute(${i}, ${k}); // ${words(i + k, 4)}`,
+        ).join('\n') +
+        '\n```'
+      );
     case 6:
       return `> ${words(i, 68)}\n> ${words(i + 5, 55)}`;
     case 7:
-      return '| name | value | note |\n|---|---:|---|\n' + Array.from({ length: 8 }, (_, k) => `| row ${k} | ${i * k} | ${words(i + k, 6)} |`).join('\n');
+      return (
+        '| name | value | note |\n|---|---:|---|\n' +
+        Array.from({ length: 8 }, (_, k) => `| row ${k} | ${i * k} | ${words(i + k, 6)} |`).join(
+          '\n',
+        )
+      );
     case 8:
-      return Array.from({ length: 5 }, (_, k) => `- [${k % 2 ? 'x' : ' '}] ${words(i + k, 19)}`).join('\n');
+      return Array.from(
+        { length: 5 },
+        (_, k) => `- [${k % 2 ? 'x' : ' '}] ${words(i + k, 19)}`,
+      ).join('\n');
     default:
       return `${words(i, 82)}, ${words(i + 9, 68)}.`;
   }

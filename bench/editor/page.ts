@@ -43,7 +43,13 @@ async function open(kind: Kind, bytes: number) {
         core.revealBlockLine(index, 0, 20, '', { focus: true });
       },
     };
-    return { blocks, bytes: text.length, build: built - start, open: painted - start, firstPaint: painted - start };
+    return {
+      blocks,
+      bytes: text.length,
+      build: built - start,
+      open: painted - start,
+      firstPaint: painted - start,
+    };
   }
   const view = new CMView({
     parent: host(),
@@ -55,11 +61,20 @@ async function open(kind: Kind, bytes: number) {
     destroy: () => view.destroy(),
     focusMiddle: () => {
       const line = view.state.doc.line(Math.floor(view.state.doc.lines / 2));
-      view.dispatch({ selection: { anchor: line.from + Math.min(20, line.length) }, scrollIntoView: true });
+      view.dispatch({
+        selection: { anchor: line.from + Math.min(20, line.length) },
+        scrollIntoView: true,
+      });
       view.focus();
     },
   };
-  return { blocks, bytes: text.length, build: built - start, open: painted - start, firstPaint: painted - start };
+  return {
+    blocks,
+    bytes: text.length,
+    build: built - start,
+    open: painted - start,
+    firstPaint: painted - start,
+  };
 }
 
 let lastText = '';
