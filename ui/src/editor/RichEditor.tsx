@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useImperativeHandle, useRef } from 'react';
+import { forwardRef, useImperativeHandle, useLayoutEffect, useRef } from 'react';
 import { RichEditorCore } from './rich-editor-core';
 import type { RichEditorProps } from './rich-editor-props';
 
@@ -16,7 +16,8 @@ export const RichEditor = forwardRef<RichEditorHandle | null, RichEditorProps>(
     const propsRef = useRef(props);
     propsRef.current = props;
 
-    useEffect(() => {
+    // Created in a layout effect so that the handle below already sees it.
+    useLayoutEffect(() => {
       const core = new RichEditorCore(hostRef.current!, propsRef.current);
       coreRef.current = core;
       return () => {
@@ -25,7 +26,7 @@ export const RichEditor = forwardRef<RichEditorHandle | null, RichEditorProps>(
       };
     }, []);
 
-    useEffect(() => {
+    useLayoutEffect(() => {
       coreRef.current?.setProps(props);
     });
 
