@@ -10,7 +10,7 @@
 
 #include "commands/fs/file_stat.h"
 #include "commands/fs/path_authorization.h"
-#include "commands/fs/utf8_text.h"
+#include "core/utf8.h"
 
 namespace zarvel {
 namespace {
@@ -74,7 +74,7 @@ Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& pat
   ::close(fd);
   if (!complete) return HostError::io(io_op::kRead, system_error_detail(error));
 
-  if (!is_utf8_document(bytes)) return HostError::invalid_utf8(canonical);
+  if (!is_valid_utf8(bytes)) return HostError::invalid_utf8(canonical);
 
   // Members are placed first and the bytes moved in last: growing the
   // record's member list copies the members already in it.
