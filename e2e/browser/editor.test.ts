@@ -272,6 +272,9 @@ describe('caret reports', () => {
 
   test('several caret changes in one frame give one report', async () => {
     await open('abc');
+    // Let the report of the focus on opening go by first.
+    await nextFrames();
+    await nextFrames();
     await page.evaluate(() => ((window as any).log.carets = []));
     await page.evaluate(() => {
       const ed = (window as any).ed;
@@ -516,6 +519,27 @@ describe('text replacement', () => {
     expect(await call('selectionBlocks')).toEqual({ from: 0, to: 0 });
     await open('**unclosed **');
     expect(await page.evaluate(() => (window as any).log.parseFailures)).toBe(0);
+  });
+});
+
+describe('asset sources', () => {
+  test('image and model sources are rewritten in one step each and counted', async () => {
+    await open(
+      '![a](one.png) ![b](one.png) ![c](two.png)\n\n<model-viewer src="m.glb" camera-controls></model-viewer>\n',
+    );
+    expect(await call('applyImageSources', { 'one.png': 'uno.png', 'nine.png': 'x' })).toBe(2);
+    expect(await call('applyModelSources', { 'm.glb': 'asset/m.glb' })).toBe(1);
+    expect(await call('applyModelSources', { 'gone.glb': 'x' })).toBe(0);
+    expect(await markdown()).toBe(
+      '![a](uno.png) ![b](uno.png) ![c](two.png)\n\n<model-viewer src="asset/m.glb" camera-controls></model-viewer>\n',
+    );
+    const preview = await page.evaluate(
+      () => (window as any).ed.getDocument().child(1).attrs.preview,
+    );
+    expect(preview?.kind).toBe('html');
+    expect(preview.html).toContain('asset/m.glb');
+    await call('undo');
+    expect(await markdown()).toContain('src="m.glb"');
   });
 });
 

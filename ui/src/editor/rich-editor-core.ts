@@ -9,7 +9,13 @@ import {
   type Transaction,
 } from 'prosemirror-state';
 import { EditorView } from 'prosemirror-view';
-import { detectMarkdownStyle, markdownToDocument, renderMarkdown } from '../markdown/index';
+import {
+  detectMarkdownStyle,
+  htmlBlockPreview,
+  markdownToDocument,
+  renderMarkdown,
+} from '../markdown/index';
+import { rewriteModelSources } from './model-sources';
 import { blockElements, caretAnchorFromDom, type CaretAnchor } from './caret-anchor';
 import {
   blockWindowing,
@@ -512,6 +518,55 @@ export class RichEditorCore {
     });
     if (count > 0) view.dispatch(tr);
     return count;
+  }
+
+  applyModelSources(map: ReadonlyMap<string, string> | Record<string, string>): number {
+    const view = this.view;
+    if (!view) return 0;
+    const lookup = (src: string) =>
+      map instanceof Map
+        ? map.get(src)
+        : Object.prototype.hasOwnProperty.call(map, src)
+          ? (map as Record<string, string>)[src]
+          : undefined;
+    const tr = view.state.tr;
+    let count = 0;
+    view.state.doc.descendants((node, pos) => {
+      if (node.type !== nodes.rawBlock) return true;
+      const value = String(node.attrs.value);
+      if (!/<model-viewer/i.test(value)) return false;
+      const next = rewriteModelSources(value, lookup);
+      if (next !== value) {
+        tr.setNodeMarkup(pos, null, {
+          ...node.attrs,
+          value: next,
+          preview: htmlBlockPreview(next),
+        });
+        count++;
+      }
+      return false;
+    });
+    if (count > 0) view.dispatch(tr);
+    return count;
+  }
+
+  /** PNG snapshots of the shown 3D models, one per distinct model source. */
+  captureModelSnapshots(): Record<string, string> {
+    const out: Record<string, string> = {};
+    if (!this.view) return out;
+    const viewers = this.view.dom.querySelectorAll<HTMLElement>('model-viewer[data-model-src]');
+    for (const el of Array.from(viewers)) {
+      const src = el.getAttribute('data-model-src')!;
+      const capture = (el as HTMLElement & { toDataURL?: (type: string) => string }).toDataURL;
+      if (src in out || typeof capture !== 'function') continue;
+      try {
+        const url = capture.call(el, 'image/png');
+        if (url.startsWith('data:image/png;base64,')) out[src] = url;
+      } catch {
+        // A viewer that has not rendered yet has nothing to show.
+      }
+    }
+    return out;
   }
 
   revealAnchor(href: string): boolean {

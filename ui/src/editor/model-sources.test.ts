@@ -1,0 +1,30 @@
+import { expect, test } from 'vitest';
+import { rewriteModelSources } from './model-sources';
+
+const map = new Map([
+  ['a.glb', 'zarvel://asset/a.glb'],
+  ['b c.glb', 'x"y.glb'],
+]);
+const lookup = (src: string) => map.get(src);
+
+test.each([
+  [
+    '<model-viewer src="a.glb" camera-controls></model-viewer>',
+    '<model-viewer src="zarvel://asset/a.glb" camera-controls></model-viewer>',
+  ],
+  [
+    "<model-viewer alt='m' src='b c.glb'></model-viewer>",
+    '<model-viewer alt=\'m\' src="x&quot;y.glb"></model-viewer>',
+  ],
+  [
+    '<model-viewer src=a.glb></model-viewer>',
+    '<model-viewer src="zarvel://asset/a.glb"></model-viewer>',
+  ],
+  [
+    '<model-viewer src="other.glb"></model-viewer>',
+    '<model-viewer src="other.glb"></model-viewer>',
+  ],
+  ['<img src="a.glb">', '<img src="a.glb">'],
+])('%j', (input, output) => {
+  expect(rewriteModelSources(input, lookup)).toBe(output);
+});
