@@ -240,10 +240,12 @@ export class HostRejection extends Error {
 export async function launchAgain(
   args: string[],
   cwd?: string,
+  env: NodeJS.ProcessEnv = process.env,
 ): Promise<{ code: number | null; stderr: string }> {
   return new Promise((resolve, reject) => {
     const child = spawn(zarvelBinary, args, {
       cwd,
+      env,
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     let stderr = '';

@@ -96,3 +96,12 @@ test('rejections reach the page as the exact plain texts', async () => {
     expect(await session.invoke('take_pending_open', { ignored: true })).toBeNull();
   });
 });
+
+test('without a display the program stops with the start-up failure and status 101', async () => {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const launched = await launchAgain([first], undefined, env);
+  expect(launched.code).toBe(101);
+  expect(launched.stderr).toMatch(/^Zarvel 启动失败: /);
+});
