@@ -5,7 +5,10 @@ export interface BodyOptions {
   footnoteDefinitions: boolean;
 }
 
-const WORDS = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore'.split(' ');
+const WORDS =
+  'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore'.split(
+    ' ',
+  );
 const CJK = '随笔成页的承诺是作者的文字在编辑之后依然保留原样未改动的段落逐字节写回';
 
 function words(seed: number, n: number): string {

@@ -288,6 +288,30 @@ describe('links, callouts, raw blocks and indentation', () => {
     expect(rewrite(custom)).toBe(custom + '\n');
   });
 
+  test.each([
+    ['without a closing fence', ':::tip\nHello'],
+    ['closed by a fence with text after it', ':::tip\nHello\n::: x'],
+  ])('a callout directive %s stays raw', (_, text) => {
+    const first = markdownToDocument(text).firstChild!;
+    expect(first.type.name === 'callout').toBe(false);
+    expect(rewrite(text)).toBe(text + '\n');
+  });
+
+  test('a quote callout without content gets an empty paragraph and writes back its marker', () => {
+    const callout = markdownToDocument('> [!NOTE]').firstChild!;
+    expect(callout.toJSON().content).toEqual([{ type: 'paragraph' }]);
+    expect(rewrite('> [!NOTE]')).toBe('> [!NOTE]\n');
+  });
+
+  test('a paragraph that spells one model viewer becomes a raw block with an HTML preview', () => {
+    const text = '<model-viewer src="m.glb" camera-controls></model-viewer>';
+    expect(markdownToDocument(text).firstChild!.toJSON()).toEqual({
+      type: 'rawBlock',
+      attrs: { value: text, preview: { kind: 'html', html: '<model-viewer src="m.glb" camera-controls></model-viewer>' } },
+    });
+    expect(rewrite(text)).toBe(text + '\n');
+  });
+
   test('a labelled directive callout keeps its label in the opening line only', () => {
     const text = ':::info[Read this]\nBody\n:::';
     const callout = markdownToDocument(text).firstChild!;
