@@ -37,6 +37,8 @@ interface Options {
   shortcuts?: Record<string, string>;
   claimed?: string[];
   promptAnswer?: string | null;
+  /** Gives the editor an image store and a clipboard holding one image. */
+  images?: boolean;
 }
 
 /** A fresh editor on the fixture page; events it reports are collected on `window.log`. */
@@ -58,6 +60,18 @@ async function open(text: string, options: Options = {}) {
         shortcuts: options.shortcuts ? () => options.shortcuts : undefined,
         claimedShortcuts: () => options.claimed ?? [],
         prompt: () => options.promptAnswer ?? null,
+        ...(options.images
+          ? {
+              saveImage: async (file: File) =>
+                file.name.startsWith('broken') ? null : `assets/${file.name}`,
+              readClipboardImage: async () => {
+                w.log.clipboardReads = (w.log.clipboardReads ?? 0) + 1;
+                return new File([new Uint8Array([137, 80, 78, 71])], 'clip board.png', {
+                  type: 'image/png',
+                });
+              },
+            }
+          : {}),
       });
     },
     { text, options },
@@ -238,6 +252,61 @@ describe('paste', () => {
       );
     });
     expect(await markdown()).toBe('Title\n\none two\n\nthree\n');
+  });
+
+  const pasteFiles = (names: string[]) =>
+    page.evaluate((names) => {
+      const data = new DataTransfer();
+      for (const name of names) {
+        const type = name.endsWith('.txt')
+          ? 'text/plain'
+          : name.endsWith('.bmp')
+            ? ''
+            : 'image/png';
+        data.items.add(new File([new Uint8Array([1, 2, 3])], name, { type }));
+      }
+      const dom = document.querySelector('.md-editor')!;
+      dom.dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
+    }, names);
+
+  test('pasted image files are saved and inserted separated by a space; failures are skipped', async () => {
+    await open('', { images: true });
+    await page.keyboard.type('see ');
+    await pasteFiles(['one.png', 'broken.png', 'two.bmp', 'notes.txt']);
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('').includes('two'));
+    expect(await markdown()).toBe('see ![one](assets/one.png) ![two](assets/two.bmp)\n');
+    await page.keyboard.type('!');
+    expect(await markdown()).toBe('see ![one](assets/one.png) ![two](assets/two.bmp)!\n');
+  });
+
+  test('a paste that carries nothing asks the system clipboard for an image once', async () => {
+    await open('', { images: true });
+    await page.evaluate(() => {
+      const dom = document.querySelector('.md-editor')!;
+      dom.dispatchEvent(
+        new ClipboardEvent('paste', {
+          clipboardData: new DataTransfer(),
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
+    });
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('') !== '');
+    expect(await markdown()).toBe('![clip board](<assets/clip board.png>)\n');
+    expect(await page.evaluate(() => (window as any).log.clipboardReads)).toBe(1);
+    // Text never turns into images.
+    await call('paste', 'plain.png');
+    expect(await markdown()).toBe('![clip board](<assets/clip board.png>)plain.png\n');
+    expect(await page.evaluate(() => (window as any).log.clipboardReads)).toBe(1);
+  });
+
+  test('without an image store image files are not imported', async () => {
+    await open('');
+    await pasteFiles(['one.png']);
+    await nextFrames();
+    expect(await markdown()).toBe('');
   });
 
   test('nothing is pasted in browse mode or for empty text', async () => {

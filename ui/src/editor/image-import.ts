@@ -89,6 +89,9 @@ function carriesNothing(data: DataTransfer | null): boolean {
 
 /** Pasted and dropped image files become saved images in the document. */
 export function imageImport(options: ImageImportOptions): Plugin {
+  // A paste with an empty clipboard reaches the paste handlers twice: once
+  // directly and once after the framework captured the browser's own paste.
+  const asked = new WeakSet<Event>();
   return new Plugin({
     props: {
       handlePaste(view, event) {
@@ -98,7 +101,12 @@ export function imageImport(options: ImageImportOptions): Plugin {
           void importImageFiles(view, files, { from, to }, options);
           return true;
         }
-        if (carriesNothing(event.clipboardData) && options.readClipboardImage) {
+        if (
+          carriesNothing(event.clipboardData) &&
+          options.readClipboardImage &&
+          !asked.has(event)
+        ) {
+          asked.add(event);
           const read = options.readClipboardImage;
           void (async () => {
             let file: File | null = null;
