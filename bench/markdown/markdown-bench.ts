@@ -45,19 +45,23 @@ interface Opened {
   doc: PMNode;
 }
 
-function openFigures(label: string, file: string): Opened {
+function openPipeline(file: string): { value: Opened; ms: number } {
   gc();
-  const reference = time(() => parseWhole(file));
-  reference.value.children.length = 0;
-  gc();
-  const pipeline = time(() => {
+  return time(() => {
     const draft = splitFrontMatter(file);
     const { ok, baseline } = buildBaseline(draft.body);
     if (!ok) throw new Error('benchmark body failed to parse');
     return { body: draft.body, baseline, doc: markdownToDocument(draft.body) };
   });
+}
+
+function openFigures(label: string, file: string): Opened {
+  gc();
+  const reference = time(() => parseWhole(file));
+  reference.value.children.length = 0;
+  const pipeline = openPipeline(file);
   console.log(
-    `open ${label}: raw parse ${ms(reference.ms)}, open pipeline ${ms(pipeline.ms)}, ratio ${(pipeline.ms / reference.ms).toFixed(2)} (target <= 1.5); ${pipeline.value.baseline.blocks.length} blocks`,
+    `open ${label}: raw whole-text parse ${ms(reference.ms)}, open pipeline ${ms(pipeline.ms)}, ratio ${(pipeline.ms / reference.ms).toFixed(2)} (target <= 1.5); ${pipeline.value.baseline.blocks.length} blocks`,
   );
   return pipeline.value;
 }
@@ -71,8 +75,11 @@ function saveFigures(label: string, opened: Opened): number {
   const style = detectMarkdownStyle(opened.body);
   const times: number[] = [];
   let heap = 0;
-  for (let round = 0; round < 5; round++) {
-    const index = middleParagraph(opened.doc, Math.floor(opened.doc.childCount / 2) + round * 3);
+  for (let round = -2; round < 11; round++) {
+    const index = middleParagraph(
+      opened.doc,
+      Math.floor(opened.doc.childCount / 2) + (round + 2) * 3,
+    );
     const edited = markdownSchema.node(
       'paragraph',
       null,
@@ -82,6 +89,7 @@ function saveFigures(label: string, opened: Opened): number {
     gc();
     const before = process.memoryUsage().heapUsed;
     const saved = time(() => serializeIncremental(doc, opened.baseline, style));
+    if (round < 0) continue; // warm-up
     heap = Math.max(heap, process.memoryUsage().heapUsed - before);
     times.push(saved.ms);
     const expectedLength =
@@ -90,7 +98,7 @@ function saveFigures(label: string, opened: Opened): number {
       throw new Error(`incremental save of ${label} changed other blocks`);
   }
   console.log(
-    `save ${label} after a one-paragraph edit: median ${times.length} runs ${ms(median(times))} (first ${ms(times[0])}), heap allocated ${mib(heap)}`,
+    `save ${label} after a one-paragraph edit: median of ${times.length} ${median(times).toFixed(1)} ms (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)}), heap allocated ${mib(heap)}`,
   );
   return median(times);
 }

@@ -197,13 +197,15 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   const gap = (k: number) =>
     spans[k + 1].startLine > spans[k].endLine ? body.slice(end(k), start(k + 1)) : null;
   const blank = lines.nl + lines.nl;
-  const out: string[] = [];
+  // Pieces are concatenated rather than joined: unchanged runs are long slices of the body, and the
+  // engine's strings share them until the text is flattened (written out).
+  let out = '';
   let previous: Item | null = null;
   // A run of consecutive baseline blocks is one slice of the body, gaps included.
   let runFrom = -1;
   let runTo = -1;
   const flush = () => {
-    if (runFrom >= 0) out.push(body.slice(runFrom, runTo));
+    if (runFrom >= 0) out += body.slice(runFrom, runTo);
     runFrom = -1;
   };
   for (const item of items) {
@@ -214,27 +216,27 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
         const p = previous.base;
         if (p !== k - 1 || gap(p) === null) {
           flush();
-          out.push(p === k - 1 ? lines.nl : blank);
+          out += p === k - 1 ? lines.nl : blank;
           runFrom = start(k);
         }
       } else {
-        out.push(previous.after === k - 1 ? (gap(k - 1) ?? blank) : blank);
+        out += previous.after === k - 1 ? (gap(k - 1) ?? blank) : blank;
         runFrom = start(k);
       }
       runTo = end(k);
     } else {
       flush();
       if (previous === null) {
-        if (item.before === 0) out.push(body.slice(0, start(0)));
+        if (item.before === 0) out += body.slice(0, start(0));
       } else if ('base' in previous && item.before === previous.base + 1) {
-        out.push(gap(previous.base) ?? blank);
-      } else out.push(blank);
-      out.push(blockMarkdown(item.node, style));
+        out += gap(previous.base) ?? blank;
+      } else out += blank;
+      out += blockMarkdown(item.node, style);
     }
     previous = item;
   }
   if (previous && 'base' in previous && previous.base === last) runTo = body.length;
   flush();
-  if (previous && !('base' in previous) && previous.after === last) out.push(body.slice(end(last)));
-  return out.join('');
+  if (previous && !('base' in previous) && previous.after === last) out += body.slice(end(last));
+  return out;
 }

@@ -29,8 +29,18 @@ const HTML_BLOCKS = [
  * @returns {number[]}
  */
 export function sectionStarts(body) {
+  return sectionPlan(body).starts;
+}
+
+/**
+ * The cuts of `body`, and whether nothing is left open at its end (so that more text can be appended
+ * after a blank line without becoming part of an unfinished block).
+ * @param {string} body
+ * @returns {{starts: number[], closedAtEnd: boolean}}
+ */
+export function sectionPlan(body) {
   // A lone carriage return ends a line for the parser but not here: such texts are parsed whole.
-  if (MAY_DEFINE.test(body) || /\r(?!\n)/.test(body)) return [];
+  if (/\r(?!\n)/.test(body)) return { starts: [], closedAtEnd: false };
   /** @type {({kind: 'code', char: string, size: number} | {kind: 'math', size: number} | {kind: 'directive', size: number} | {kind: 'html', end: RegExp})[]} */
   const open = [];
   const starts = [];
@@ -58,7 +68,7 @@ export function sectionStarts(body) {
     previousBlank = BLANK.test(line);
     at = next + 1;
   }
-  return starts;
+  return { starts, closedAtEnd: open.length === 0 };
 }
 
 function opener(line, open) {

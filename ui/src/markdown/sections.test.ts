@@ -1,7 +1,7 @@
 // Parsing section by section gives exactly the tree of the whole text.
 import { describe, expect, test } from 'vitest';
 import { parseSyntaxTree, parseWhole } from './syntax.js';
-import { sectionStarts } from './sections.js';
+import { sectionPlan, sectionStarts } from './sections.js';
 import { commonmarkExamples } from './conformance-support';
 import { generateBody } from '../../../bench/markdown/generate';
 
@@ -25,12 +25,14 @@ describe('sectioned parsing', () => {
     expect(cut).toBeGreaterThan(1000);
   });
 
-  test('all examples joined into one document parse as the whole text', () => {
-    const parts = examples
-      .filter((e) => !e.markdown.includes(']:'))
-      .map((e) => `${e.markdown}\n\n# Example ${e.number}\n\n`);
-    const body = parts.join('');
-    expect(sectionStarts(body).length).toBeGreaterThan(0);
+  test('all examples joined into one document parse as the whole text, definitions included', () => {
+    // Examples that leave a block open at their end would swallow the rest of the document.
+    const closed = examples.filter((e) => sectionPlan(`${e.markdown}\n`).closedAtEnd);
+    const body = closed.map((e) => `${e.markdown}\n\n# Example ${e.number}\n\n`).join('');
+    const plan = sectionPlan(body);
+    expect(plan.closedAtEnd).toBe(true);
+    expect(plan.starts.length).toBeGreaterThan(500);
+    expect(body).toContain(']: /url');
     same(body);
   });
 
@@ -53,8 +55,20 @@ describe('sectioned parsing', () => {
     ['script block', '<script>\n\n# no\n</script>\n\n# yes\n', 1],
     ['no blank line before the heading', 'a\n# no\n', 0],
     ['indented heading', 'a\n\n  # no\n', 0],
-    ['a definition anywhere', '[a]\n\n# no\n\n[a]: /u\n', 0],
-    ['a footnote definition anywhere', 'x[^1]\n\n# no\n\n[^1]: n\n', 0],
+    [
+      'a reference to a later section',
+      '[a] [b][] ![c]\n\n# h\n\n[a]: /u\n\n> [b]: /v\n\n- [c]: /w "t"\n',
+      1,
+    ],
+    ['a reference to an earlier section', '[a\\]b]: /u\n\n# h\n\n[a\\]b] and [A\\]B]\n', 1],
+    [
+      'footnotes across sections',
+      'x[^1] y[^n]\n\n# h\n\n[^1]: one\n\n# i\n\n[^n]: two\n    more\n',
+      2,
+    ],
+    ['emphasis around a reference', '*[a]* **[a**]\n\n# h\n\n[a]: /u\n', 1],
+    ['a label over two lines', '[a\nb]\n\n# h\n\n[a\nb]: /u\n', 1],
+    ['definitions with an unclosed fence at the end', '[a]\n\n# h\n\n[a]: /u\n\n```\n', 1],
     ['lone carriage returns', 'a\r\r# no\n\n# no\n', 0],
   ])('%s', (_, body, cuts) => {
     expect(sectionStarts(body)).toHaveLength(cuts);

@@ -7,7 +7,7 @@ import { math } from 'micromark-extension-math';
 import { mathFromMarkdown } from 'mdast-util-math';
 import { directive } from 'micromark-extension-directive';
 import { directiveFromMarkdown } from 'mdast-util-directive';
-import { sectionStarts } from './sections.js';
+import { sectionPlan } from './sections.js';
 
 // Container and leaf directives only: with text directives a colon in running text could become markup.
 function blockDirectives() {
@@ -22,9 +22,9 @@ const options = {
 
 /** Parses a body into the libraries' syntax tree, before the dialect's own passes. */
 export function parseSyntaxTree(body) {
-  const starts = sectionStarts(body);
+  const { starts, closedAtEnd } = sectionPlan(body);
   if (starts.length === 0) return fromMarkdown(body, options);
-  return parseSections(body, starts);
+  return parseSections(body, starts, closedAtEnd) ?? fromMarkdown(body, options);
 }
 
 /** The whole text in one parse, as the libraries make it (the reference for the sectioned parse). */
@@ -32,23 +32,64 @@ export function parseWhole(body) {
   return fromMarkdown(body, options);
 }
 
-function parseSections(body, starts) {
+// References resolve against the definitions of the whole text. Each section is parsed on its own; when
+// the text has definitions, every section in which a reference may have stayed unresolved (a `[` left in
+// its text) is parsed again with stand-ins for all definitions appended after it, whose nodes are then
+// dropped. Stand-ins need only the labels: reference nodes carry no destination. Null: parse whole.
+function parseSections(body, starts, closedAtEnd) {
+  const bounds = [0, ...starts, body.length];
+  const trees = [];
+  const labels = [];
+  for (let k = 0; k + 1 < bounds.length; k++) {
+    const tree = fromMarkdown(body.slice(bounds[k], bounds[k + 1]), options);
+    trees.push(tree);
+    collectDefinitions(tree, body.slice(bounds[k], bounds[k + 1]), labels);
+  }
+  if (labels.length) {
+    if (!closedAtEnd || labels.some((label) => label === null)) return null;
+    const standIns = labels.map((label) => `${label}: x`).join('\n\n');
+    for (let k = 0; k < trees.length; k++) {
+      if (!hasBracketText(trees[k])) continue;
+      const source = body.slice(bounds[k], bounds[k + 1]);
+      const tree = fromMarkdown(`${source}\n\n${standIns}\n`, options);
+      const added = tree.children.splice(tree.children.length - labels.length);
+      if (added.some((n) => n.type !== 'definition' && n.type !== 'footnoteDefinition'))
+        return null;
+      trees[k] = tree;
+    }
+  }
   const children = [];
   let line = 0;
-  let from = 0;
-  for (const to of [...starts, body.length]) {
-    const tree = fromMarkdown(body.slice(from, to), options);
-    for (const child of tree.children) {
+  for (let k = 0; k < trees.length; k++) {
+    const from = bounds[k];
+    const to = bounds[k + 1];
+    for (const child of trees[k].children) {
       shift(child, line, from, new Set());
       children.push(child);
     }
     for (let i = body.indexOf('\n', from); i >= 0 && i < to; i = body.indexOf('\n', i + 1)) line++;
-    from = to;
   }
   const whole = fromMarkdown('', options);
   whole.children = children;
   whole.position = { start: { line: 1, column: 1, offset: 0 }, end: endPoint(body) };
   return whole;
+}
+
+// The written label (`[label]` or `[^label]`) of every definition in a section's tree, anywhere in it;
+// null for a label that cannot be repeated on one line.
+function collectDefinitions(node, source, labels) {
+  if (node.type === 'definition' || node.type === 'footnoteDefinition') {
+    const start = node.position?.start.offset;
+    const match =
+      start === undefined ? null : /^\[((?:[^\\\]\n]|\\.)*)\]:/.exec(source.slice(start));
+    labels.push(match ? match[0].slice(0, -1) : null);
+  }
+  if (node.children) for (const child of node.children) collectDefinitions(child, source, labels);
+}
+
+function hasBracketText(node) {
+  if (node.type === 'text') return node.value.includes('[');
+  return Boolean(node.children) && node.children.some(hasBracketText);
 }
 
 function shift(node, lines, offset, seen) {
