@@ -219,13 +219,31 @@ export class RichEditorCore {
     if (event.inputType !== 'insertText' || event.isComposing || this.composition.composing)
       return false;
     const text = event.data;
-    if (!text || !view.editable) return false;
+    if (!text || !view.editable || !this.domSelectionMatchesState(view)) return false;
     const { from, to } = view.state.selection;
     const handled = this.handleTextInput(view, text, () =>
       view.state.tr.insertText(text, from, to),
     );
     if (handled) event.preventDefault();
     return handled;
+  }
+
+  /**
+   * True when the browser's selection is the one the editor state holds. A
+   * selection the framework has not read yet (a click just before the key)
+   * leaves the insertion to the browser, which the framework then reads.
+   */
+  private domSelectionMatchesState(view: EditorView): boolean {
+    const sel = view.dom.ownerDocument.getSelection();
+    if (!sel || !sel.anchorNode || !sel.focusNode) return false;
+    try {
+      const anchor = view.posAtDOM(sel.anchorNode, sel.anchorOffset);
+      const head = view.posAtDOM(sel.focusNode, sel.focusOffset);
+      const { from, to } = view.state.selection;
+      return Math.min(anchor, head) === from && Math.max(anchor, head) === to;
+    } catch {
+      return false;
+    }
   }
 
   private handleTextInput(view: EditorView, text: string, deflt: () => Transaction): boolean {
