@@ -128,7 +128,11 @@ export function blockWindowing(): Plugin<BlockWindow> {
 
 /** Indices of the blocks within the viewport plus the margin. */
 function windowAround(view: EditorView): { from: number; to: number } | null {
-  const blocks = blockElements(view.dom);
+  // Every child is a block once the document is windowed; scanning them all
+  // on every frame would cost as much as the DOM it saves.
+  const children = view.dom.children;
+  const blocks: ArrayLike<Element> =
+    children.length === view.state.doc.childCount ? children : blockElements(view.dom);
   if (blocks.length === 0) return null;
   const container = scrollingAncestor(view.dom);
   const box = container

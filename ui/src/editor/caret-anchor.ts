@@ -45,14 +45,16 @@ export function isBlockElement(el: Element): boolean {
  * Reads the caret anchor from the DOM selection: the block holding its
  * focus, the line breaks before it in that block and the text of its line.
  */
-export function caretAnchorFromDom(root: HTMLElement): CaretAnchor | null {
+export function caretAnchorFromDom(
+  root: HTMLElement,
+  indexOfBlock: (block: HTMLElement) => number = (block) => blockElements(root).indexOf(block),
+): CaretAnchor | null {
   const doc = root.ownerDocument;
   const selection = doc.getSelection();
   if (!selection || !selection.focusNode || !root.contains(selection.focusNode)) return null;
   const block = topLevelElementOf(root, selection.focusNode);
   if (!block || !isBlockElement(block)) return null;
-  const blocks = blockElements(root);
-  const blockIndex = blocks.indexOf(block);
+  const blockIndex = indexOfBlock(block);
   if (blockIndex < 0) return null;
 
   const range = doc.createRange();

@@ -343,7 +343,16 @@ export class RichEditorCore {
   }
 
   getCaretAnchor(): CaretAnchor | null {
-    return this.view ? caretAnchorFromDom(this.view.dom) : null;
+    const view = this.view;
+    if (!view) return null;
+    // The framework finds a block's index without scanning every sibling.
+    return caretAnchorFromDom(view.dom, (block) => {
+      try {
+        return view.state.doc.resolve(view.posAtDOM(block, 0)).index(0);
+      } catch {
+        return blockElements(view.dom).indexOf(block);
+      }
+    });
   }
 
   revealBlock(index: number): boolean {
