@@ -279,6 +279,20 @@ describe('blocks', () => {
     );
   });
 
+  test('model viewers are kept only when the export supports them', () => {
+    const source = '<model-viewer src="m.glb" camera-controls onload="x()"></model-viewer>\n';
+    const kept = html(source, { modelViewer: { src: (u) => `assets/${u}` } });
+    expect(kept).toBe('<model-viewer src="assets/m.glb" camera-controls></model-viewer>');
+    expect(html(source)).toMatch(/^<p>&lt;model-viewer src=&quot;m.glb&quot;/);
+  });
+
+  test('a link renderer that produces a script address is neutralised too', () => {
+    const out = html('[x](https://fine.example)', {
+      renderers: { link: () => 'javascript:void(0)' },
+    });
+    expect(out).toContain('href="#"');
+  });
+
   test('unknown nodes show their text', () => {
     const tree: TreeNode = {
       type: 'root',
