@@ -112,43 +112,44 @@ WebKitWebView* PageBridge::view_for(WebKitUserContentManager* manager) const {
   return nullptr;
 }
 
+// Reads one {name, args} call from the page and hands it to `route`. Only the
+// embedded UI may drive the host; a page navigated elsewhere gets nothing.
+bool PageBridge::receive(
+    WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+    const char* name_key,
+    const std::function<void(const std::string&, const Json&, Respond)>& route) {
+  Respond respond = responder_for(message, reply);
+  WebKitWebView* view = view_for(manager);
+  if (!view || !is_ui_address(webkit_web_view_get_uri(view))) {
+    respond(Reply::rejection("the host answers only the application's own page"));
+    return true;
+  }
+  std::string name;
+  Json args;
+  if (!read_message(message, name_key, name, args)) {
+    respond(Reply::rejection(std::string("malformed call: no ") + name_key));
+    return true;
+  }
+  route(name, args, respond);
+  return true;
+}
+
 gboolean PageBridge::on_command(WebKitUserContentManager* manager, JSCValue* message,
                                 WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<PageBridge*>(data);
-  Respond respond = responder_for(message, reply);
-  // Only the embedded UI may drive the host; a page navigated elsewhere gets nothing.
-  WebKitWebView* view = self->view_for(manager);
-  if (!view || !is_ui_address(webkit_web_view_get_uri(view))) {
-    respond(Reply::rejection("the host answers only the application's own page"));
-    return TRUE;
-  }
-  std::string command;
-  Json args;
-  if (!read_message(message, "command", command, args)) {
-    respond(Reply::rejection("malformed host call"));
-    return TRUE;
-  }
-  self->dispatcher_.dispatch(command, args, respond);
-  return TRUE;
+  return self->receive(manager, message, reply, "command",
+                       [self](const std::string& name, const Json& args, Respond respond) {
+                         self->dispatcher_.dispatch(name, args, std::move(respond));
+                       });
 }
 
 gboolean PageBridge::on_shell(WebKitUserContentManager* manager, JSCValue* message,
                               WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<PageBridge*>(data);
-  Respond respond = responder_for(message, reply);
-  WebKitWebView* view = self->view_for(manager);
-  if (!view || !is_ui_address(webkit_web_view_get_uri(view))) {
-    respond(Reply::rejection("the host answers only the application's own page"));
-    return TRUE;
-  }
-  std::string operation;
-  Json args;
-  if (!read_message(message, "operation", operation, args)) {
-    respond(Reply::rejection("malformed shell call"));
-    return TRUE;
-  }
-  self->shell_.handle(operation, args, respond);
-  return TRUE;
+  return self->receive(manager, message, reply, "operation",
+                       [self](const std::string& name, const Json& args, Respond respond) {
+                         self->shell_.handle(name, args, std::move(respond));
+                       });
 }
 
 void PageBridge::emit(const std::string& name, Json payload) {

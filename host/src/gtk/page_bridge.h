@@ -31,6 +31,9 @@ class PageBridge : public EventSink {
                              gpointer);
   static gboolean on_shell(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
                            gpointer);
+  bool receive(WebKitUserContentManager* manager, JSCValue* message,
+               WebKitScriptMessageReply* reply, const char* name_key,
+               const std::function<void(const std::string&, const Json&, Respond)>& route);
   void deliver(const std::string& script);
   WebKitWebView* view_for(WebKitUserContentManager* manager) const;
 
