@@ -1,33 +1,26 @@
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { Driver, HostRejection, launchAgain, temporaryFolder, type Session } from './harness';
+import { afterAll, expect, test } from 'vitest';
+import { sessionForFile, HostRejection, launchAgain, temporaryFolder } from './harness';
 
 // The desktop adapter against the real host: commands, events and the
 // hand-over, reached through the adapter the page itself uses.
 
-let driver: Driver;
-let session: Session;
 const folder = temporaryFolder();
 const note = join(folder.path, 'note.md');
 const handedOver = join(folder.path, 'handed-over.md');
 
-beforeAll(async () => {
-  writeFileSync(note, '# 笔记\n\nfirst\n');
-  writeFileSync(handedOver, '# Handed over\n');
-  driver = await Driver.start();
-  session = await driver.session();
-  await session.waitFor('return window.__zarvelHostAdapter !== undefined');
+const app = sessionForFile({
+  prepare: () => {
+    writeFileSync(note, '# 笔记\n\nfirst\n');
+    writeFileSync(handedOver, '# Handed over\n');
+  },
 });
-afterAll(async () => {
-  await session?.close();
-  await driver?.stop();
-  folder.remove();
-});
+afterAll(() => folder.remove());
 
 /** Runs `body` with `host` bound to the page's adapter. */
 const withHost = <T>(body: string, ...args: unknown[]) =>
-  session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);
+  app.session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);
 
 test('the adapter reports the desktop', async () => {
   expect(await withHost('return host.environment')).toBe('desktop');
@@ -93,14 +86,14 @@ test('a file handed over by a second launch reaches onFileOpenedFromOutside', as
     window.stopHandOver = await host.onFileOpenedFromOutside((path) => window.handedOver.push(path));`);
   const launched = await launchAgain([handedOver]);
   expect(launched.code).toBe(0);
-  await session.waitFor('return window.handedOver.length > 0');
-  expect(await session.execute('return window.handedOver')).toEqual([handedOver]);
+  await app.session.waitFor('return window.handedOver.length > 0');
+  expect(await app.session.execute('return window.handedOver')).toEqual([handedOver]);
   expect(await withHost('return host.takePendingOpen()')).toBe(handedOver);
 
-  await session.execute('window.stopHandOver()');
+  await app.session.execute('window.stopHandOver()');
   await launchAgain([note]);
   expect(await withHost('return host.takePendingOpen()')).toBe(note);
-  expect(await session.execute('return window.handedOver')).toEqual([handedOver]);
+  expect(await app.session.execute('return window.handedOver')).toEqual([handedOver]);
 });
 
 test('a change to the watched file reaches onFileChanged', async () => {
@@ -115,9 +108,10 @@ test('a change to the watched file reaches onFileChanged', async () => {
   );
   await new Promise((resolve) => setTimeout(resolve, 700));
   writeFileSync(watched, 'two, and longer\n');
-  await session.waitFor('return window.changes.length > 0', 10000);
+  await app.session.waitFor('return window.changes.length > 0', 10000);
   await withHost('window.stopChanges(); await host.unwatchFile()');
-  const [change] = await session.execute<Array<Record<string, unknown>>>('return window.changes');
+  const [change] =
+    await app.session.execute<Array<Record<string, unknown>>>('return window.changes');
   expect(change).toMatchObject({
     path: watched,
     exists: true,

@@ -1,24 +1,18 @@
 import { readdirSync, readFileSync, realpathSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { Driver, HostRejection, temporaryFolder, type Session } from './harness';
+import { afterAll, expect, test } from 'vitest';
+import { sessionForFile, HostRejection, temporaryFolder } from './harness';
 
-let driver: Driver;
-let session: Session;
 const folder = temporaryFolder();
 const doc = join(folder.path, 'notes.md');
 const original = '\uFEFF# 笔记\r\n\r\nfirst line\n';
 
-beforeAll(async () => {
-  writeFileSync(doc, original);
-  driver = await Driver.start();
-  session = await driver.session();
+const app = sessionForFile({
+  prepare: () => {
+    writeFileSync(doc, original);
+  },
 });
-afterAll(async () => {
-  await session?.close();
-  await driver?.stop();
-  folder.remove();
-});
+afterAll(() => folder.remove());
 
 const rejection = (promise: Promise<unknown>) =>
   promise.then(
@@ -28,28 +22,34 @@ const rejection = (promise: Promise<unknown>) =>
 
 test('a document is authorised, read, saved conditionally and refused on conflict', async () => {
   const canonical = realpathSync(doc);
-  expect(await rejection(session.invoke('fs_read', { path: doc }))).toEqual({
+  expect(await rejection(app.session.invoke('fs_read', { path: doc }))).toEqual({
     code: 'not_permitted',
     message: `路径未获授权，拒绝访问: ${doc}`,
     vars: { path: doc },
   });
 
-  const declared = await session.invoke<Record<string, unknown>>('authorize_path', {
+  const declared = await app.session.invoke<Record<string, unknown>>('authorize_path', {
     path: folder.path,
   });
   expect(declared).toMatchObject({ path: realpathSync(folder.path), isDir: true });
 
-  const read = await session.invoke<{ content: string; mtime: number; size: number }>('fs_read', {
-    path: doc,
-  });
+  const read = await app.session.invoke<{ content: string; mtime: number; size: number }>(
+    'fs_read',
+    {
+      path: doc,
+    },
+  );
   expect(read.content).toBe(original);
   expect(read.size).toBe(Buffer.byteLength(original));
 
-  const saved = await session.invoke<{ path: string; mtime: number; size: number }>('fs_write', {
-    path: doc,
-    content: '# 笔记\n\nedited\n',
-    expectedMtime: read.mtime,
-  });
+  const saved = await app.session.invoke<{ path: string; mtime: number; size: number }>(
+    'fs_write',
+    {
+      path: doc,
+      content: '# 笔记\n\nedited\n',
+      expectedMtime: read.mtime,
+    },
+  );
   expect(saved.path).toBe(canonical);
   expect(readFileSync(doc, 'utf8')).toBe('# 笔记\n\nedited\n');
 
@@ -57,9 +57,9 @@ test('a document is authorised, read, saved conditionally and refused on conflic
   writeFileSync(doc, 'changed elsewhere\n');
   const later = (saved.mtime + 5000) / 1000;
   utimesSync(doc, later, later);
-  const onDisk = await session.invoke<{ mtime: number }>('fs_stat', { path: doc });
+  const onDisk = await app.session.invoke<{ mtime: number }>('fs_stat', { path: doc });
   const conflict = (await rejection(
-    session.invoke('fs_write', { path: doc, content: 'mine', expectedMtime: saved.mtime }),
+    app.session.invoke('fs_write', { path: doc, content: 'mine', expectedMtime: saved.mtime }),
   )) as Record<string, unknown>;
   expect(conflict).toEqual({
     code: 'conflict',
@@ -72,14 +72,14 @@ test('a document is authorised, read, saved conditionally and refused on conflic
 });
 
 test('the watched document reports an outside save as an event', async () => {
-  await session.execute(`window.__fsEvents = [];
+  await app.session.execute(`window.__fsEvents = [];
     window.__ZARVEL__.listen('app://fs-changed', (payload) => window.__fsEvents.push(payload));`);
-  expect(await session.invoke('watch_file', { path: doc })).toBeNull();
+  expect(await app.session.invoke('watch_file', { path: doc })).toBeNull();
   await new Promise((resolve) => setTimeout(resolve, 100));
   writeFileSync(doc, 'saved by another program\n');
-  await session.waitFor('return window.__fsEvents.length > 0', 5000);
-  const events = await session.execute<Record<string, unknown>[]>('return window.__fsEvents');
+  await app.session.waitFor('return window.__fsEvents.length > 0', 5000);
+  const events = await app.session.execute<Record<string, unknown>[]>('return window.__fsEvents');
   expect(events).toHaveLength(1);
   expect(events[0]).toMatchObject({ path: realpathSync(doc), exists: true, size: 25 });
-  expect(await session.invoke('unwatch_file')).toBeNull();
+  expect(await app.session.invoke('unwatch_file')).toBeNull();
 });

@@ -5,6 +5,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll } from 'vitest';
 
 // Drives the real `zarvel` binary through WebKitWebDriver (W3C WebDriver over
 // plain HTTP on loopback). Run under Xvfb and a private session bus.
@@ -263,4 +264,26 @@ export async function launchAgain(
 export function temporaryFolder(): { path: string; remove(): void } {
   const path = mkdtempSync(join(tmpdir(), 'zarvel-e2e-'));
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+}
+
+/**
+ * One driven session shared by a whole test file, started before its tests
+ * (after `prepare`, which writes the files they need) and ended after them.
+ */
+export function sessionForFile(options: DriverOptions & { prepare?: () => void } = {}): {
+  driver: Driver;
+  session: Session;
+} {
+  const fixture = {} as { driver: Driver; session: Session };
+  beforeAll(async () => {
+    options.prepare?.();
+    fixture.driver = await Driver.start(options);
+    fixture.session = await fixture.driver.session();
+    await fixture.session.waitFor('return window.__zarvelHostAdapter !== undefined');
+  });
+  afterAll(async () => {
+    await fixture.session?.close();
+    await fixture.driver?.stop();
+  });
+  return fixture;
 }

@@ -1,34 +1,27 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { Driver, temporaryFolder, type Session } from './harness';
+import { afterAll, expect, test } from 'vitest';
+import { sessionForFile, temporaryFolder } from './harness';
 import { windowWithTitle } from './shell-close-request';
 import { dropFiles, windowOrigin } from './shell-drag-source';
 
 // Files dragged in from a file manager reach the page as paths and a point.
 
-let driver: Driver;
-let session: Session;
 const folder = temporaryFolder();
 const first = join(folder.path, 'first note.md');
 const second = join(folder.path, '图片.png');
 
-beforeAll(async () => {
-  writeFileSync(first, '# dropped\n');
-  writeFileSync(second, 'not really a png');
-  driver = await Driver.start();
-  session = await driver.session();
-  await session.waitFor('return window.__zarvelHostAdapter !== undefined');
+const app = sessionForFile({
+  prepare: () => {
+    writeFileSync(first, '# dropped\n');
+    writeFileSync(second, 'not really a png');
+  },
 });
-afterAll(async () => {
-  await session?.close();
-  await driver?.stop();
-  folder.remove();
-});
+afterAll(() => folder.remove());
 
 test('dropped files arrive as their paths with the drop point, and the page stays', async () => {
   const title = `Zarvel drop ${Date.now()}`;
-  await session.evaluate(
+  await app.session.evaluate(
     `const host = window.__zarvelHostAdapter;
      await host.setTitle(args[0]);
      window.drops = [];
@@ -43,10 +36,10 @@ test('dropped files arrive as their paths with the drop point, and the page stay
   const origin = await windowOrigin(id!);
 
   await dropFiles([first, second], origin.x + 300, origin.y + 200);
-  await session.waitFor('return window.drops.length > 0', 15000);
+  await app.session.waitFor('return window.drops.length > 0', 15000);
 
   const [drop] =
-    await session.execute<Array<{ paths: string[]; position: { x: number; y: number } }>>(
+    await app.session.execute<Array<{ paths: string[]; position: { x: number; y: number } }>>(
       'return window.drops',
     );
   expect(drop.paths).toEqual([first, second]);
@@ -54,5 +47,5 @@ test('dropped files arrive as their paths with the drop point, and the page stay
   expect(drop.position.x).toBe(300);
   expect(drop.position.y).toBeGreaterThan(100);
   expect(drop.position.y).toBeLessThanOrEqual(200);
-  expect(await session.execute('return location.href')).toBe('zarvel://app/index.html');
+  expect(await app.session.execute('return location.href')).toBe('zarvel://app/index.html');
 });

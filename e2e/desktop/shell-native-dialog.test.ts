@@ -1,21 +1,10 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { Driver, type Session } from './harness';
+import { expect, test } from 'vitest';
+import { sessionForFile } from './harness';
 import { requestClose, windowWithTitle } from './shell-close-request';
 
 // Without an answer queue the real GTK dialog opens; closing it is a cancel.
 
-let driver: Driver;
-let session: Session;
-
-beforeAll(async () => {
-  driver = await Driver.start({ env: { ZARVEL_TEST_DIALOG_ANSWERS: '' } });
-  session = await driver.session();
-  await session.waitFor('return window.__zarvelHostAdapter !== undefined');
-});
-afterAll(async () => {
-  await session?.close();
-  await driver?.stop();
-});
+const app = sessionForFile({ env: { ZARVEL_TEST_DIALOG_ANSWERS: '' } });
 
 async function closeDialogTitled(title: string) {
   for (let attempt = 0; attempt < 200 && !(await windowWithTitle(title)); attempt++) {
@@ -29,7 +18,7 @@ test.each([
   ['the folder dialog', 'return window.__zarvelHostAdapter.pickFolder()', '打开文件夹'],
   ['the save dialog', 'return window.__zarvelHostAdapter.pickSavePath("/tmp/untitled.md")', '保存'],
 ])('%s is a real native dialog, and closing it gives null', async (_name, script, title) => {
-  const picked = session.evaluate(script);
+  const picked = app.session.evaluate(script);
   await closeDialogTitled(title);
   expect(await picked).toBeNull();
   expect(await windowWithTitle(title)).toBeNull();
