@@ -132,7 +132,7 @@ export class RichEditorCore {
     }
     plugins.push(
       userShortcuts({
-        shortcuts: this.props.shortcuts ? () => this.props.shortcuts!() : undefined,
+        shortcuts: () => this.props.shortcuts?.(),
         claimedShortcuts: () => this.props.claimedShortcuts?.() ?? [],
         isComposing,
         run: (id) => (id === 'link' ? this.toggleLink() : this.format(id)),

@@ -4,7 +4,7 @@ import { acceleratorOf, DEFAULT_EDITOR_SHORTCUTS, isImeKeyEvent } from './accele
 
 export interface ShortcutSources {
   /** The user's table (accelerator → format id); absent: the editor's defaults apply. */
-  shortcuts?: () => ReadonlyMap<string, string> | Record<string, string>;
+  shortcuts?: () => ReadonlyMap<string, string> | Record<string, string> | undefined;
   claimedShortcuts?: () => ReadonlySet<string> | readonly string[];
   isComposing(): boolean;
   /** Runs a format id ("link" included); true when it applied. */
