@@ -302,6 +302,43 @@ describe('paste', () => {
     expect(await page.evaluate(() => (window as any).log.clipboardReads)).toBe(1);
   });
 
+  test('dropped image files and insertImageFiles import at the point under the pointer', async () => {
+    await open('first paragraph\n\nsecond paragraph', { images: true });
+    const point = await page.evaluate(() => {
+      const p = (window as any).ed.blockElement(1) as HTMLElement;
+      const range = document.createRange();
+      range.setStart(p.firstChild!, 6);
+      const r = range.getBoundingClientRect();
+      return { x: r.left, y: r.top + r.height / 2 };
+    });
+    await page.evaluate((point) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array([1])], 'drop.png', { type: 'image/png' }));
+      const dom = document.querySelector('.md-editor')!;
+      dom.dispatchEvent(
+        new DragEvent('drop', {
+          dataTransfer: data,
+          clientX: point.x,
+          clientY: point.y,
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
+    }, point);
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('').includes('drop.png'));
+    expect(await markdown()).toBe('first paragraph\n\nsecond![drop](assets/drop.png) paragraph\n');
+    const inserted = await page.evaluate((point) => {
+      const file = new File([new Uint8Array([1])], 'more.gif', { type: 'image/gif' });
+      return (window as any).ed.insertImageFiles([file], { x: point.x, y: point.y - 40 });
+    }, point);
+    expect(inserted).toBe(true);
+    await page.waitForFunction(() => (window as any).ed.getMarkdownText('').includes('more.gif'));
+    // Forty pixels higher is the first paragraph.
+    expect(await markdown()).toMatch(
+      /^first [^\n]*!\[more\]\(assets\/more\.gif\)[^\n]*\n\nsecond!\[drop\]/,
+    );
+  });
+
   test('without an image store image files are not imported', async () => {
     await open('');
     await pasteFiles(['one.png']);
