@@ -128,10 +128,9 @@ test('markdown engine figures', async () => {
     console.log(`save ${label} with footnote definitions (always written in full): ${ms(full.ms)}`);
     gc();
     // Footnote definitions make every save a full one, so the incremental figures use references only.
-    const plain = openFigures(
-      `${label} (footnote references only)`,
-      generateBody(size, { footnoteDefinitions: false }),
-    );
+    const opening = openPipeline(generateBody(size, { footnoteDefinitions: false }));
+    const plain = opening.value;
+    console.log(`open ${label} (footnote references only): open pipeline ${ms(opening.ms)}`);
     saves.push(saveFigures(label, plain));
     const fullRender = time(() => renderMarkdown(plain.doc, style));
     console.log(`render ${label} in full (for comparison): ${ms(fullRender.ms)}`);
@@ -141,7 +140,7 @@ test('markdown engine figures', async () => {
   console.log(`process peak RSS: ${mib(process.resourceUsage().maxRSS * 1024)}`);
 
   for (const family of PATHOLOGICAL_FAMILIES) {
-    const n = Math.max(1, Math.floor(family.large / 10));
+    const n = Math.max(1, Math.floor(family.large / 20));
     const small = family.make(n);
     const big = family.make(n * 5);
     const t1 = time(() => parseWhole(small)).ms;

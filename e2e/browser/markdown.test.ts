@@ -37,7 +37,8 @@ afterAll(async () => {
 test('an ordinary document opens through the worker and saves unchanged', async () => {
   const result = await page.evaluate(async () => {
     const md = (window as any).md;
-    const body = '# Title\r\n\r\nText with *marks*, $x$, &copy; &notit; &amp; and 中文.\r\n\r\n- a\r\n- b\r\n';
+    const body =
+      '# Title\r\n\r\nText with *marks*, $x$, &copy; &notit; &amp; and 中文.\r\n\r\n- a\r\n- b\r\n';
     const opened = await md.buildBaselineGuarded(body);
     const style = md.detectMarkdownStyle(body);
     return {

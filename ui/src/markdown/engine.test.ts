@@ -307,7 +307,13 @@ describe('links, callouts, raw blocks and indentation', () => {
     const text = '<model-viewer src="m.glb" camera-controls></model-viewer>';
     expect(markdownToDocument(text).firstChild!.toJSON()).toEqual({
       type: 'rawBlock',
-      attrs: { value: text, preview: { kind: 'html', html: '<model-viewer src="m.glb" camera-controls></model-viewer>' } },
+      attrs: {
+        value: text,
+        preview: {
+          kind: 'html',
+          html: '<model-viewer src="m.glb" camera-controls></model-viewer>',
+        },
+      },
     });
     expect(rewrite(text)).toBe(text + '\n');
   });

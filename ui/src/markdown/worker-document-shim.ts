@@ -9,7 +9,10 @@ if (typeof document === 'undefined') {
     return {
       set innerHTML(html: string) {
         const name = /^&([A-Za-z0-9]+);$/.exec(html)?.[1];
-        text = name !== undefined && Object.hasOwn(characterEntities, name) ? characterEntities[name] : html;
+        text =
+          name !== undefined && Object.hasOwn(characterEntities, name)
+            ? characterEntities[name]
+            : html;
       },
       get textContent() {
         return text;
