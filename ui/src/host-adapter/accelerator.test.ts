@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, test } from 'vitest';
-import { chordAccelerator, type KeyChord } from './accelerator';
+import { chordAccelerator, type KeyChord } from '../settings/accelerator';
 import { KeyboardDispatch } from './keyboard-dispatch';
 
 const chord = (parts: Partial<KeyChord>): KeyChord => ({

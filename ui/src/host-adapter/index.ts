@@ -9,7 +9,7 @@ export { describe } from './describe';
 export { FsFailure, isHostError, type HostError } from './host-error';
 export { holdSubscription } from './subscription';
 export { base64ToBytes, bytesToBase64, textToBase64 } from './base64';
-export { chordAccelerator } from './accelerator';
+export { chordAccelerator } from '../settings/accelerator';
 export { compareNames, sortListing } from './listing-order';
 export { BrowserHostAdapter } from './browser-adapter';
 export { DesktopHostAdapter } from './desktop-adapter';

@@ -1,4 +1,4 @@
-import { chordAccelerator, isComposing } from './accelerator';
+import { chordAccelerator, isComposing } from '../settings/accelerator';
 
 type CommandHandler = (commandId: string) => void;
 
