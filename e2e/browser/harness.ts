@@ -1,5 +1,7 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { createServer, preview } from 'vite';
@@ -40,9 +42,13 @@ export async function launchBrowser(): Promise<Browser> {
 
 /** A Vite dev server over ui/: any module can be imported by a page at /src/... */
 export async function startDevServer(): Promise<RunningServer> {
+  // Test files run in parallel: each server optimises its dependencies into a
+  // cache of its own, since servers sharing one rewrite it under each other.
+  const cacheDir = mkdtempSync(join(tmpdir(), 'zarvel-vite-'));
   const server = await createServer({
     root: uiRoot,
     configFile: `${uiRoot}vite.config.ts`,
+    cacheDir,
     logLevel: 'error',
     server: {
       host: '127.0.0.1',
@@ -57,7 +63,10 @@ export async function startDevServer(): Promise<RunningServer> {
   if (!address || typeof address === 'string') throw new Error('dev server has no port');
   return {
     url: `http://127.0.0.1:${address.port}`,
-    close: () => server.close(),
+    close: async () => {
+      await server.close();
+      rmSync(cacheDir, { recursive: true, force: true });
+    },
   };
 }
 
