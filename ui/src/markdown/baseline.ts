@@ -17,6 +17,8 @@ interface LineTable {
   ends: number[];
   /** "\r\n" when the body contains one, else "\n". */
   nl: string;
+  /** Whether every block of the baseline ends on a line before the next one starts. */
+  apart?: boolean;
 }
 
 const lineTables = new WeakMap<Baseline, LineTable>();
@@ -35,6 +37,10 @@ function buildLineTable(body: string): LineTable {
 function lineTableOf(baseline: Baseline): LineTable {
   let table = lineTables.get(baseline);
   if (!table) lineTables.set(baseline, (table = buildLineTable(baseline.body)));
+  if (table.apart === undefined) {
+    const spans = baseline.spans;
+    table.apart = spans.every((span, k) => k === 0 || span.startLine > spans[k - 1].endLine);
+  }
   return table;
 }
 
@@ -79,10 +85,10 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
   return { ok: true, baseline, doc };
 }
 
-/** A baseline block copied from the text, or a current block written by the serializer. A current block
- *  that takes the place of dropped baseline blocks keeps the line breaks that stood before the first and
- *  after the last of them (`before`, `after`: their baseline indices). */
-type Item = { base: number } | { node: PMNode; before?: number; after?: number };
+/** Baseline blocks `from`…`to` (inclusive) copied from the text, or a current block written by the
+ *  serializer. A current block that takes the place of dropped baseline blocks keeps the line breaks that
+ *  stood before the first and after the last of them (`before`, `after`: their baseline indices). */
+type Item = { from: number; to: number } | { node: PMNode; before?: number; after?: number };
 
 const BOM = '\uFEFF';
 
@@ -108,8 +114,8 @@ function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle)
   ) {
     return renderMarkdown(doc, style);
   }
-  const current: PMNode[] = [];
-  doc.forEach((node) => current.push(node));
+  const current = doc.content.content;
+  // Unchanged blocks keep their node objects, so most comparisons never need the blocks' text.
   const same = (a: PMNode, b: PMNode) =>
     a === b || blockMarkdown(a, style) === blockMarkdown(b, style);
 
@@ -127,16 +133,25 @@ function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle)
   if (!middle) return renderMarkdown(doc, style);
 
   const items: Item[] = [];
-  for (let i = 0; i < prefix; i++) items.push({ base: i });
-  items.push(...middle);
-  for (let k = suffix; k > 0; k--) items.push({ base: base.length - k });
+  if (prefix) items.push({ from: 0, to: prefix - 1 });
+  for (const item of middle) {
+    const last = items[items.length - 1];
+    if ('from' in item && last && 'from' in last && last.to === item.from - 1) last.to = item.to;
+    else items.push(item);
+  }
+  if (suffix) {
+    const from = base.length - suffix;
+    const last = items[items.length - 1];
+    if (last && 'from' in last && last.to === from - 1) last.to = base.length - 1;
+    else items.push({ from, to: base.length - 1 });
+  }
   return writeItems(items, baseline, style);
 }
 
 // Pairs the blocks between the common prefix and suffix by a longest common subsequence of their texts.
 function pairMiddle(
-  base: PMNode[],
-  current: PMNode[],
+  base: readonly PMNode[],
+  current: readonly PMNode[],
   prefix: number,
   suffix: number,
   style: MarkdownStyle,
@@ -175,7 +190,7 @@ function pairMiddle(
   while (i < n && j < m) {
     if (a[i] === bText[j]) {
       closeHole();
-      items.push({ base: prefix + i });
+      items.push({ from: prefix + i, to: prefix + i });
       i++;
       j++;
     } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) dropped.push(prefix + i++);
@@ -193,50 +208,46 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   const last = spans.length - 1;
   const start = (k: number) => lines.starts[spans[k].startLine - 1];
   const end = (k: number) => lines.ends[spans[k].endLine - 1];
-  // The line breaks between baseline blocks k and k + 1 as read, when they do not share a line.
-  const gap = (k: number) =>
-    spans[k + 1].startLine > spans[k].endLine ? body.slice(end(k), start(k + 1)) : null;
+  // Whether baseline blocks k and k + 1 are on lines of their own (then the text between them is the gap
+  // as read).
+  const apart = (k: number) => spans[k + 1].startLine > spans[k].endLine;
+  const gap = (k: number) => (apart(k) ? body.slice(end(k), start(k + 1)) : null);
   const blank = lines.nl + lines.nl;
   // Pieces are concatenated rather than joined: unchanged runs are long slices of the body, and the
-  // engine's strings share them until the text is flattened (written out).
+  // result shares them until it is flattened (written out).
   let out = '';
   let previous: Item | null = null;
-  // A run of consecutive baseline blocks is one slice of the body, gaps included.
-  let runFrom = -1;
-  let runTo = -1;
-  const flush = () => {
-    if (runFrom >= 0) out += body.slice(runFrom, runTo);
-    runFrom = -1;
-  };
-  for (const item of items) {
-    if ('base' in item) {
-      const k = item.base;
-      if (previous === null) runFrom = k === 0 ? 0 : start(k);
-      else if ('base' in previous) {
-        const p = previous.base;
-        if (p !== k - 1 || gap(p) === null) {
-          flush();
-          out += p === k - 1 ? lines.nl : blank;
-          runFrom = start(k);
-        }
+  let sliceFrom = -1;
+  items.forEach((item, index) => {
+    const final = index === items.length - 1;
+    if ('from' in item) {
+      if (previous === null) sliceFrom = item.from === 0 ? 0 : start(item.from);
+      else if ('from' in previous) {
+        out += previous.to === item.from - 1 ? lines.nl : blank;
+        sliceFrom = start(item.from);
       } else {
-        out += previous.after === k - 1 ? (gap(k - 1) ?? blank) : blank;
-        runFrom = start(k);
+        out += previous.after === item.from - 1 ? (gap(item.from - 1) ?? blank) : blank;
+        sliceFrom = start(item.from);
       }
-      runTo = end(k);
+      // A run is one slice of the body, gaps included, unless two of its blocks share a line.
+      if (!lines.apart) {
+        for (let k = item.from; k < item.to; k++) {
+          if (apart(k)) continue;
+          out += body.slice(sliceFrom, end(k)) + lines.nl;
+          sliceFrom = start(k + 1);
+        }
+      }
+      out += body.slice(sliceFrom, final && item.to === last ? body.length : end(item.to));
     } else {
-      flush();
       if (previous === null) {
         if (item.before === 0) out += body.slice(0, start(0));
-      } else if ('base' in previous && item.before === previous.base + 1) {
-        out += gap(previous.base) ?? blank;
+      } else if ('from' in previous && item.before === previous.to + 1) {
+        out += gap(previous.to) ?? blank;
       } else out += blank;
       out += blockMarkdown(item.node, style);
+      if (final && item.after === last) out += body.slice(end(last));
     }
     previous = item;
-  }
-  if (previous && 'base' in previous && previous.base === last) runTo = body.length;
-  flush();
-  if (previous && !('base' in previous) && previous.after === last) out += body.slice(end(last));
+  });
   return out;
 }

@@ -144,6 +144,29 @@ describe('incremental serialisation', () => {
   });
 
   test.each([
+    ['appending after the last block', (b: PMNode[]) => [...b, para('End')], '\na\n\nb\n\nEnd'],
+    [
+      'replacing the last block keeps the final line breaks',
+      (b: PMNode[]) => [b[0], para('B')],
+      'a\n\nB\n\n',
+    ],
+    [
+      'replacing the first block keeps the leading lines',
+      (b: PMNode[]) => [para('A'), b[1]],
+      '\nA\n\nb\n\n',
+    ],
+    ['replacing both', () => [para('A'), para('B')], '\nA\n\nB\n\n'],
+    ['two blocks for one', (b: PMNode[]) => [para('A1'), para('A2'), b[1]], '\nA1\n\nA2\n\nb\n\n'],
+  ])('%s', (_, change, expected) => {
+    const text = '\na\n\nb\n\n';
+    const { baseline } = buildBaseline(text);
+    const next = withBlocks(change(blocks(markdownToDocument(text))));
+    expect(serializeIncremental(next, baseline, style)).toBe(
+      expected.startsWith('a') ? '\n' + expected : expected,
+    );
+  });
+
+  test.each([
     ['a link reference definition', 'Text [a]\n\n[a]: /url\n'],
     ['a footnote definition', 'Text[^1]\n\n[^1]: Note\n'],
     ['a details group', '<details>\n<summary>S</summary>\n\nInner\n\n</details>\n\nText\n'],
@@ -396,6 +419,31 @@ describe('links, callouts, raw blocks and indentation', () => {
   test('hard breaks keep their style', () => {
     expect(rewrite('a\\\nb')).toBe('a\\\nb\n');
     expect(rewrite('a  \nb')).toBe('a  \nb\n');
+  });
+});
+
+describe('marker-less continuation items', () => {
+  const item = (attrs: object, ...content: PMNode[]) => schema.node('listItem', attrs, content);
+  test.each([
+    ['bullet', { kind: 'bullet', spread: false }, '- one\n  more text\n- two'],
+    ['ordered', { kind: 'ordered', start: 9, spread: false }, '9. one\n   more text\n10. two'],
+  ])('an aligned item in a %s list continues the item before it', (_, attrs, written) => {
+    const list = schema.node('list', attrs, [
+      item({}, para('one')),
+      item({ aligned: true }, para('more text')),
+      item({ aligned: true }, schema.node('paragraph')),
+      item({}, para('two')),
+    ]);
+    expect(renderMarkdown(withBlocks([list]), style)).toBe(written + '\n');
+  });
+
+  test('an aligned item holding a list is an ordinary item', () => {
+    const nested = schema.node('list', null, [item({}, para('inner'))]);
+    const list = schema.node('list', { spread: false }, [
+      item({}, para('one')),
+      item({ aligned: true }, nested),
+    ]);
+    expect(renderMarkdown(withBlocks([list]), style)).toBe('- one\n- - inner\n');
   });
 });
 
