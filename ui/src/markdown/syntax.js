@@ -47,14 +47,22 @@ function parseSections(body, starts, closedAtEnd) {
   }
   if (labels.length) {
     if (!closedAtEnd || labels.some((label) => label === null)) return null;
-    const standIns = labels.map((label) => `${label}: x`).join('\n\n');
+    const keys = labels.map((label) => matchKey(label.replace(/^\[\^?|\]$/g, '')));
     for (let k = 0; k < trees.length; k++) {
       if (!hasBracketText(trees[k])) continue;
       const source = body.slice(bounds[k], bounds[k + 1]);
-      const tree = fromMarkdown(`${source}\n\n${standIns}\n`, options);
-      const added = tree.children.splice(tree.children.length - labels.length);
-      if (added.some((n) => n.type !== 'definition' && n.type !== 'footnoteDefinition'))
+      // Only the definitions whose label could be written in this section.
+      const text = matchKey(source);
+      const standIns = labels.filter((_, i) => text.includes(keys[i]));
+      if (!standIns.length) continue;
+      const tree = fromMarkdown(
+        `${source}\n\n${standIns.map((l) => `${l}: x`).join('\n\n')}\n`,
+        options,
+      );
+      const added = tree.children.splice(tree.children.length - standIns.length);
+      if (added.some((n) => n.type !== 'definition' && n.type !== 'footnoteDefinition')) {
         return null;
+      }
       trees[k] = tree;
     }
   }
@@ -85,6 +93,15 @@ function collectDefinitions(node, source, labels) {
     labels.push(match ? match[0].slice(0, -1) : null);
   }
   if (node.children) for (const child of node.children) collectDefinitions(child, source, labels);
+}
+
+// Labels match case-insensitively with whitespace collapsed; dropping all whitespace and quote markers
+// (a label may run over lines inside a block quote) can only find more candidates, never fewer.
+function matchKey(text) {
+  return text
+    .replace(/[\s>]+/g, '')
+    .toLowerCase()
+    .toUpperCase();
 }
 
 function hasBracketText(node) {
