@@ -89,13 +89,14 @@ export async function startPreviewServer(): Promise<RunningServer> {
   };
 }
 
-/** A page in a fresh context (clean local storage) that fails the test on page errors. */
-export async function openPage(browser: Browser, url: string): Promise<Page> {
+/** A page that keeps the errors its scripts threw, for tests to check. */
+export type TestPage = Page & { pageErrors: Error[] };
+
+/** A page in a fresh context (clean local storage). */
+export async function openPage(browser: Browser, url: string): Promise<TestPage> {
   const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors: Error[] = [];
-  page.on('pageerror', (error) => errors.push(error));
-  (page as Page & { pageErrors: Error[] }).pageErrors = errors;
+  const page = Object.assign(await context.newPage(), { pageErrors: [] as Error[] });
+  page.on('pageerror', (error) => page.pageErrors.push(error));
   await page.goto(url);
   return page;
 }

@@ -15,7 +15,7 @@ export interface Example {
   html: string;
 }
 
-/** Every example of the CommonMark specification (tabs written as "→" there are made real tabs). */
+/** Every example of the CommonMark reference (its "→" tab markers are made real tabs). */
 export function commonmarkExamples(): Example[] {
   const spec = require('commonmark-spec') as { tests: Example[] };
   return spec.tests.map((t) => ({

@@ -1,6 +1,6 @@
-// The document model shared by both editors (Part 7.1, "markdownSchema").
-// Node and mark types are declared in the Part's order; that order is also the mark rank order.
-// The DOM forms here are plain fallbacks: the rich editor replaces most of them with node views (Part 7.7).
+// The document model shared by both editors ("markdownSchema").
+// Node and mark types are declared in a fixed order; that order is also the mark rank order.
+// The DOM forms here are plain fallbacks: the rich editor replaces most of them with node views.
 import { Schema, type DOMOutputSpec, type MarkSpec, type NodeSpec } from 'prosemirror-model';
 import type { RawPreview } from './types';
 

@@ -1,4 +1,4 @@
-// Records of Part 7.1 shared by the engine, the editors and the documents layer.
+// Records shared by the engine, the editors and the documents layer.
 import type { Node as PMNode } from 'prosemirror-model';
 import type { Nodes, Parents, PhrasingContent, RootContent } from 'mdast';
 import type {} from 'mdast-util-math';
