@@ -18,6 +18,7 @@ import { fontTagStyle, htmlBlockPreview, htmlImagePreview } from './html-preview
 import { dedentedSourceOf, parseMarkdownTree } from './parse';
 import { markdownSchema as schema } from './schema';
 import type { RawPreview } from './types';
+import { matchQuoteCalloutMarker } from './callout-marker';
 
 /** The plain text of a node: the values of its text-like descendants, concatenated. */
 export function plainText(node: Nodes): string {
@@ -37,18 +38,7 @@ interface Context {
   footnotes: Map<string, number>;
 }
 
-const QUOTE_CALLOUT_NAMES = new Set([
-  'note',
-  'tip',
-  'important',
-  'warning',
-  'caution',
-  'info',
-  'success',
-  'danger',
-]);
 const FENCE_CALLOUT_NAMES = new Set(['info', 'tip', 'warning', 'danger', 'note', 'success']);
-const QUOTE_MARKER = /^\[!([A-Za-z][A-Za-z0-9_-]*)\]([+-])?(?:[ \t]*([^\n]*))?(?:\n|$)/;
 const MODEL_VIEWER = /^\s*<model-viewer(?=[\s>/])[\s\S]*<\/model-viewer\s*>\s*$/i;
 const LIST_ITEM_CHILDREN = new Set(['paragraph', 'heading', 'list']);
 
@@ -178,10 +168,9 @@ function quoteCallout(node: Blockquote, ctx: Context): PMNode | null {
   if (!first || first.type !== 'paragraph') return null;
   const text = first.children[0];
   if (!text || text.type !== 'text') return null;
-  const match = QUOTE_MARKER.exec(text.value);
-  if (!match || !QUOTE_CALLOUT_NAMES.has(match[1].toLowerCase())) return null;
-  const title = (match[3] ?? '').trim();
-  const rest = text.value.slice(match[0].length);
+  const marker = matchQuoteCalloutMarker(text.value);
+  if (!marker) return null;
+  const rest = text.value.slice(marker.length);
   const firstChildren = rest
     ? [{ ...text, value: rest }, ...first.children.slice(1)]
     : first.children.slice(1);
@@ -191,12 +180,12 @@ function quoteCallout(node: Blockquote, ctx: Context): PMNode | null {
   return schema.node(
     'callout',
     {
-      name: match[1].toLowerCase(),
+      name: marker.name,
       syntax: 'quote',
-      open: match[0].replace(/\n$/, ''),
+      open: text.value.slice(0, marker.length).replace(/\n$/, ''),
       close: '',
-      title: title === '' ? null : title,
-      fold: match[2] === '+' ? 'open' : match[2] === '-' ? 'closed' : 'none',
+      title: marker.title,
+      fold: marker.fold,
     },
     blocks(children, ctx, false),
   );

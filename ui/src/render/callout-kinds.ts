@@ -3,16 +3,8 @@
  * names accepted after `> [!…]`, their display names and their icons.
  */
 
-export const QUOTE_CALLOUT_NAMES = [
-  'note',
-  'tip',
-  'important',
-  'warning',
-  'caution',
-  'info',
-  'success',
-  'danger',
-] as const;
+export { QUOTE_CALLOUT_NAMES, matchQuoteCalloutMarker } from '../markdown/callout-marker';
+export type { QuoteCalloutMarker } from '../markdown/callout-marker';
 
 const DISPLAY_NAMES: Record<string, string> = {
   note: 'Note',
@@ -56,29 +48,4 @@ ICONS.danger = ICONS.caution;
 /** The kind's 16-pixel SVG icon; unknown names get the note icon. */
 export function calloutIcon(name: string): string {
   return ICONS[name] ?? ICONS.note;
-}
-
-export interface QuoteCalloutMarker {
-  name: string;
-  title: string | null;
-  fold: 'none' | 'open' | 'closed';
-  /** Length of the marker text including its line break, if any. */
-  length: number;
-}
-
-const MARKER = /^\[!([A-Za-z][A-Za-z0-9_-]*)\]([+-])?(?:[ \t]*([^\n]*))?(\n|$)/;
-
-/** Reads a `[!NAME]` callout marker at the very start of a text. */
-export function matchQuoteCalloutMarker(text: string): QuoteCalloutMarker | null {
-  const m = MARKER.exec(text);
-  if (!m) return null;
-  const name = m[1].toLowerCase();
-  if (!(QUOTE_CALLOUT_NAMES as readonly string[]).includes(name)) return null;
-  const title = (m[3] ?? '').trim();
-  return {
-    name,
-    title: title === '' ? null : title,
-    fold: m[2] === '+' ? 'open' : m[2] === '-' ? 'closed' : 'none',
-    length: m[0].length,
-  };
 }
