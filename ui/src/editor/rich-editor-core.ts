@@ -526,12 +526,7 @@ export class RichEditorCore {
   applyImageSources(map: ReadonlyMap<string, string> | Record<string, string>): number {
     const view = this.view;
     if (!view) return 0;
-    const lookup = (src: string) =>
-      map instanceof Map
-        ? map.get(src)
-        : Object.prototype.hasOwnProperty.call(map, src)
-          ? (map as Record<string, string>)[src]
-          : undefined;
+    const lookup = sourceLookup(map);
     const tr = view.state.tr;
     let count = 0;
     view.state.doc.descendants((node, pos) => {
@@ -550,12 +545,7 @@ export class RichEditorCore {
   applyModelSources(map: ReadonlyMap<string, string> | Record<string, string>): number {
     const view = this.view;
     if (!view) return 0;
-    const lookup = (src: string) =>
-      map instanceof Map
-        ? map.get(src)
-        : Object.prototype.hasOwnProperty.call(map, src)
-          ? (map as Record<string, string>)[src]
-          : undefined;
+    const lookup = sourceLookup(map);
     const tr = view.state.tr;
     let count = 0;
     view.state.doc.descendants((node, pos) => {
@@ -673,4 +663,13 @@ export class RichEditorCore {
     this.view = null;
     this.host.classList.remove('editor-host', 'is-browse');
   }
+}
+
+/** Reads a replacement source from a map or a plain record (own members only). */
+function sourceLookup(
+  map: ReadonlyMap<string, string> | Record<string, string>,
+): (src: string) => string | undefined {
+  if (map instanceof Map) return (src) => map.get(src);
+  const record = map as Record<string, string>;
+  return (src) => (Object.prototype.hasOwnProperty.call(record, src) ? record[src] : undefined);
 }
