@@ -18,15 +18,19 @@ export function scheduleCaretCorrection(
     setTimeout(() => {
       if (!isAlive()) return;
       const { doc, selection } = view.state;
+      const grown = doc.content.size - sizeBefore;
       let target: number | null = null;
       if (
         data &&
         at + data.length <= doc.content.size &&
         doc.textBetween(at, at + data.length) === data
       ) {
+        // Text typed since the commit has moved the caret on where it belongs;
+        // putting it back after the committed text would split what was typed.
+        if (grown > data.length) return;
         target = at + data.length;
-      } else if (doc.content.size > sizeBefore) {
-        target = Math.min(doc.content.size, at + (doc.content.size - sizeBefore));
+      } else if (grown > 0) {
+        target = Math.min(doc.content.size, at + grown);
       }
       if (target === null || !selection.empty || selection.head === target) return;
       const $target = doc.resolve(target);
