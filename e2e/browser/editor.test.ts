@@ -378,9 +378,13 @@ describe('caret reports', () => {
 
   test('several caret changes in one frame give one report', async () => {
     await open('abc');
-    // Let the report of the focus on opening go by first.
-    await nextFrames();
-    await nextFrames();
+    // Let the reports of opening go by first: wait until frames pass without one.
+    for (let quiet = 0, seen = -1; quiet < 3;) {
+      await nextFrames();
+      const count = await page.evaluate(() => (window as any).log.carets.length as number);
+      quiet = count === seen ? quiet + 1 : 0;
+      seen = count;
+    }
     await page.evaluate(() => ((window as any).log.carets = []));
     await page.evaluate(() => {
       const ed = (window as any).ed;
