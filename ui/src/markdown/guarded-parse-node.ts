@@ -1,6 +1,6 @@
 // The guarded parse's worker as a Node worker thread, for tests and benchmarks outside a browser.
 import { Worker } from 'node:worker_threads';
-import type { ParseWorker, WorkerReply } from './guarded-parse';
+import type { ParseWorker, WorkerMessage } from './guarded-parse';
 
 const script = new URL('./parse-worker-node.js', import.meta.url);
 
@@ -8,8 +8,8 @@ export function nodeParseWorker(): ParseWorker {
   const worker = new Worker(script);
   return {
     post: (body) => worker.postMessage({ body }),
-    onReply(handler, onFailure) {
-      worker.once('message', (reply: WorkerReply) => handler(reply));
+    onMessage(handler, onFailure) {
+      worker.on('message', (message: WorkerMessage) => handler(message));
       worker.once('error', (error) => onFailure(String(error)));
     },
     terminate: () => void worker.terminate(),

@@ -72,7 +72,7 @@ describe('guarded parse', () => {
   test('a worker that fails or cannot start reports failure', async () => {
     const broken: ParseWorker = {
       post() {},
-      onReply(_handler, onFailure) {
+      onMessage(_handler, onFailure) {
         setTimeout(() => onFailure('boom'), 0);
       },
       terminate() {},
@@ -88,6 +88,27 @@ describe('guarded parse', () => {
     });
     expect(result).toMatchObject({ ok: false, reason: 'unavailable' });
     expect(await guardedParse('text')).toMatchObject({ ok: false, reason: 'unavailable' });
+  });
+
+  test('a worker slow to load is waited for; one that never loads is given up', async () => {
+    const tree = parseMarkdownTree('x');
+    // Ready only after longer than the parse deadline, then answers at once.
+    const slow: ParseWorker = {
+      post() {},
+      onMessage(handler) {
+        setTimeout(() => handler({ ready: true }), 400);
+        this.post = () => setTimeout(() => handler({ ok: true, tree }), 10);
+      },
+      terminate() {},
+    };
+    const loaded = await guardedParse('x', { createWorker: () => slow, deadlineMs: 200 });
+    expect(loaded).toMatchObject({ ok: true });
+    expect(loaded.elapsedMs).toBeLessThan(200);
+
+    const silent: ParseWorker = { post() {}, onMessage() {}, terminate() {} };
+    expect(
+      await guardedParse('x', { createWorker: () => silent, deadlineMs: 50, startLimitMs: 300 }),
+    ).toMatchObject({ ok: false, reason: 'unavailable' });
   });
 
   test('the deadline grows with the size of the text', () => {

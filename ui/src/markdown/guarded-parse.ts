@@ -7,14 +7,16 @@ import { baselineFromTree } from './baseline';
 import { postProcessTree } from './parse';
 import type { Baseline } from './types';
 
-/** The two ends of a parse worker: send a body, get one reply, end it. */
+/** The two ends of a parse worker: wait until it is ready, send a body, get one reply, end it. */
 export interface ParseWorker {
   post(body: string): void;
-  onReply(handler: (reply: WorkerReply) => void, onFailure: (message: string) => void): void;
+  onMessage(handler: (message: WorkerMessage) => void, onFailure: (message: string) => void): void;
   terminate(): void;
 }
 
 export type WorkerReply = { ok: true; tree: Root } | { ok: false; message: string };
+/** A worker says `ready` once its code has loaded, then answers one body with a reply. */
+export type WorkerMessage = { ready: true } | WorkerReply;
 
 export type GuardedParseResult =
   | { ok: true; tree: Root; elapsedMs: number }
@@ -25,12 +27,21 @@ export interface GuardedParseOptions {
   createWorker?: () => ParseWorker;
   /** Time allowed, in milliseconds; defaults to `parseDeadline` of the body's length. */
   deadlineMs?: number;
+  /** Time the worker may take to become ready; defaults to `WORKER_START_LIMIT_MS`. */
+  startLimitMs?: number;
 }
 
 /** Base time allowed for any parse. */
 export const PARSE_DEADLINE_BASE_MS = 2000;
 /** Extra time allowed per KiB of text (ordinary text parses at well under 1 ms per KiB). */
 export const PARSE_DEADLINE_PER_KIB_MS = 4;
+
+/**
+ * Time a worker may take to load its code. Loading is not parsing: on a busy
+ * machine it can take a while, and counting it against the parse deadline
+ * would turn ordinary documents away.
+ */
+export const WORKER_START_LIMIT_MS = 15000;
 
 /** The time a parse of `length` characters is allowed before it is given up. */
 export function parseDeadline(length: number): number {
@@ -41,8 +52,8 @@ function webWorker(): ParseWorker {
   const worker = new Worker(new URL('./parse.worker.ts', import.meta.url), { type: 'module' });
   return {
     post: (body) => worker.postMessage({ body }),
-    onReply(handler, onFailure) {
-      worker.onmessage = (event: MessageEvent<WorkerReply>) => handler(event.data);
+    onMessage(handler, onFailure) {
+      worker.onmessage = (event: MessageEvent<WorkerMessage>) => handler(event.data);
       worker.onerror = (event) => {
         event.preventDefault();
         onFailure(event.message || 'worker error');
@@ -55,12 +66,17 @@ function webWorker(): ParseWorker {
 
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
-/** Parses `body` into the libraries' tree in a worker; gives up (ending the worker) at the deadline. */
+/**
+ * Parses `body` into the libraries' tree in a worker; gives up (ending the
+ * worker) when the parse outlasts its deadline, counted from when the worker
+ * is ready. `elapsedMs` is the parse's time, or the wait for a worker that
+ * never became ready.
+ */
 export function guardedParse(
   body: string,
   options: GuardedParseOptions = {},
 ): Promise<GuardedParseResult> {
-  const started = now();
+  let started = now();
   const elapsed = () => now() - started;
   let worker: ParseWorker;
   try {
@@ -76,8 +92,10 @@ export function guardedParse(
     });
   }
   const deadline = options.deadlineMs ?? parseDeadline(body.length);
+  const startLimit = options.startLimitMs ?? WORKER_START_LIMIT_MS;
   return new Promise((resolve) => {
     let settled = false;
+    let timer: ReturnType<typeof setTimeout>;
     const finish = (result: GuardedParseResult) => {
       if (settled) return;
       settled = true;
@@ -85,26 +103,45 @@ export function guardedParse(
       worker.terminate();
       resolve(result);
     };
-    const timer = setTimeout(
+    timer = setTimeout(
       () =>
         finish({
           ok: false,
-          reason: 'timeout',
-          message: `parse exceeded ${deadline} ms`,
+          reason: 'unavailable',
+          message: `parse worker did not start within ${startLimit} ms`,
           elapsedMs: elapsed(),
         }),
-      deadline,
+      startLimit,
     );
-    worker.onReply(
-      (reply) =>
+    const startParsing = () => {
+      clearTimeout(timer);
+      started = now();
+      timer = setTimeout(
+        () =>
+          finish({
+            ok: false,
+            reason: 'timeout',
+            message: `parse exceeded ${deadline} ms`,
+            elapsedMs: elapsed(),
+          }),
+        deadline,
+      );
+      worker.post(body);
+    };
+    worker.onMessage(
+      (message) => {
+        if ('ready' in message) {
+          if (!settled) startParsing();
+          return;
+        }
         finish(
-          reply.ok
-            ? { ok: true, tree: reply.tree, elapsedMs: elapsed() }
-            : { ok: false, reason: 'error', message: reply.message, elapsedMs: elapsed() },
-        ),
+          message.ok
+            ? { ok: true, tree: message.tree, elapsedMs: elapsed() }
+            : { ok: false, reason: 'error', message: message.message, elapsedMs: elapsed() },
+        );
+      },
       (message) => finish({ ok: false, reason: 'error', message, elapsedMs: elapsed() }),
     );
-    worker.post(body);
   });
 }
 

@@ -17,6 +17,7 @@ export {
   type GuardedParseOptions,
   type GuardedParseResult,
   type ParseWorker,
+  type WorkerMessage,
   type WorkerReply,
 } from './guarded-parse';
 export { sanitizeHtml } from './sanitize';

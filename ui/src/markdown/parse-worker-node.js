@@ -9,3 +9,5 @@ parentPort.on('message', ({ body }) => {
     parentPort.postMessage({ ok: false, message: String(error) });
   }
 });
+
+parentPort.postMessage({ ready: true });

@@ -10,3 +10,5 @@ self.onmessage = (event: MessageEvent<{ body: string }>) => {
     self.postMessage({ ok: false, message: String(error) });
   }
 };
+
+self.postMessage({ ready: true });
