@@ -50,6 +50,7 @@ const browser = await chromium.launch({
   ],
 });
 
+const spread = (values) => ({ p50: percentile(values, 0.5), p95: percentile(values, 0.95) });
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length - 1) * p))];
@@ -94,26 +95,8 @@ async function measure(kind, bytes) {
   return {
     ...opened,
     heapMB: (after.usedSize - before.usedSize) / 1048576,
-    keyPaint: {
-      p50: percentile(
-        samples.map((s) => s.toPaint),
-        0.5,
-      ),
-      p95: percentile(
-        samples.map((s) => s.toPaint),
-        0.95,
-      ),
-    },
-    keyWork: {
-      p50: percentile(
-        samples.map((s) => s.toLayout),
-        0.5,
-      ),
-      p95: percentile(
-        samples.map((s) => s.toLayout),
-        0.95,
-      ),
-    },
+    keyPaint: spread(samples.map((s) => s.toPaint)),
+    keyWork: spread(samples.map((s) => s.toLayout)),
     samples: samples.length,
     profile,
   };

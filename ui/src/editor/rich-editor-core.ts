@@ -1,5 +1,10 @@
 import { closeHistory, history, redo, undo } from 'prosemirror-history';
-import { DOMParser as ModelDOMParser, type Node as PMNode } from 'prosemirror-model';
+import {
+  DOMParser as ModelDOMParser,
+  type Attrs,
+  type Node as PMNode,
+  type NodeType,
+} from 'prosemirror-model';
 import {
   AllSelection,
   EditorState,
@@ -524,41 +529,34 @@ export class RichEditorCore {
   }
 
   applyImageSources(map: ReadonlyMap<string, string> | Record<string, string>): number {
-    const view = this.view;
-    if (!view) return 0;
     const lookup = sourceLookup(map);
-    const tr = view.state.tr;
-    let count = 0;
-    view.state.doc.descendants((node, pos) => {
-      if (node.type !== nodes.image) return true;
-      const next = lookup(String(node.attrs.src));
-      if (next !== undefined && next !== node.attrs.src) {
-        tr.setNodeMarkup(pos, null, { ...node.attrs, src: next });
-        count++;
-      }
-      return false;
+    return this.rewriteNodes(nodes.image, (attrs) => {
+      const next = lookup(String(attrs.src));
+      return next !== undefined && next !== attrs.src ? { ...attrs, src: next } : null;
     });
-    if (count > 0) view.dispatch(tr);
-    return count;
   }
 
   applyModelSources(map: ReadonlyMap<string, string> | Record<string, string>): number {
+    const lookup = sourceLookup(map);
+    return this.rewriteNodes(nodes.rawBlock, (attrs) => {
+      const value = String(attrs.value);
+      if (!/<model-viewer/i.test(value)) return null;
+      const next = rewriteModelSources(value, lookup);
+      return next === value ? null : { ...attrs, value: next, preview: htmlBlockPreview(next) };
+    });
+  }
+
+  /** Replaces the attributes of every node of `type` that `rewrite` changes, in one transaction. */
+  private rewriteNodes(type: NodeType, rewrite: (attrs: Attrs) => Attrs | null): number {
     const view = this.view;
     if (!view) return 0;
-    const lookup = sourceLookup(map);
     const tr = view.state.tr;
     let count = 0;
     view.state.doc.descendants((node, pos) => {
-      if (node.type !== nodes.rawBlock) return true;
-      const value = String(node.attrs.value);
-      if (!/<model-viewer/i.test(value)) return false;
-      const next = rewriteModelSources(value, lookup);
-      if (next !== value) {
-        tr.setNodeMarkup(pos, null, {
-          ...node.attrs,
-          value: next,
-          preview: htmlBlockPreview(next),
-        });
+      if (node.type !== type) return true;
+      const next = rewrite(node.attrs);
+      if (next) {
+        tr.setNodeMarkup(pos, null, next);
         count++;
       }
       return false;
