@@ -24,6 +24,9 @@ App::App(AppOptions options) : options_(options) {
 }
 
 App::~App() {
+  // Search workers report through the page bridge, which goes before the
+  // state registry does: they are stopped and joined while it still exists.
+  states_.get<SearchState>().stop_all();
   if (web_context_) g_object_unref(web_context_);
   g_object_unref(application_);
 }
