@@ -118,25 +118,39 @@ std::string_view trim_unicode_space(std::string_view text) {
 }
 
 void fold_case_into(std::string_view text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
+  // A folded character may take one byte more than the original (U+023A is two
+  // bytes, its lower case three), so the buffer grows as needed; written
+  // through a pointer, ASCII costs one table step per byte.
+  out.resize(text.size() + 16);
+  char* write = out.data();
+  char* limit = out.data() + out.size() - 4;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0; i < text.size();) {
-    // Runs of ASCII, by far the common case, skip the decoder.
-    if (bytes[i] < 0x80) {
-      const unsigned char b = bytes[i++];
-      out.push_back(static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b));
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    if (write >= limit) {
+      const size_t used = static_cast<size_t>(write - out.data());
+      out.resize(out.size() + (size - i) + 16);
+      write = out.data() + used;
+      limit = out.data() + out.size() - 4;
+    }
+    const unsigned char b = bytes[i];
+    if (b < 0x80) {
+      *write++ = static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+      ++i;
       continue;
     }
     const size_t start = i;
     const char32_t c = decode_utf8_at(text, i);
     // Han, kana and Hangul have no case; copying them keeps CJK text fast.
     if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3)) {
-      out.append(text.substr(start, i - start));
-    } else {
-      append_utf8(out, lower_single(c));
+      for (size_t k = start; k < i; ++k) *write++ = static_cast<char>(bytes[k]);
+      continue;
     }
+    std::string encoded;
+    append_utf8(encoded, lower_single(c));
+    for (const char e : encoded) *write++ = e;
   }
+  out.resize(static_cast<size_t>(write - out.data()));
 }
 
 }  // namespace zarvel
