@@ -4,11 +4,35 @@ import { fuzzyMatch, splitByRanges, substringMatch } from './text-match';
 describe('fuzzyMatch', () => {
   test('scores runs, word starts and position', () => {
     const cases: [string, string, number | null, [number, number][] | null][] = [
-      ['rd', 'readme.md', 4.67, [[0, 1], [3, 4]]],
-      ['rd', 'dr.md', 1 - 0.05 + 1 - 1.5 * 2 - 0.2 - 0.02 * 5, [[1, 2], [4, 5]]],
+      [
+        'rd',
+        'readme.md',
+        4.67,
+        [
+          [0, 1],
+          [3, 4],
+        ],
+      ],
+      [
+        'rd',
+        'dr.md',
+        1 - 0.05 + 1 - 1.5 * 2 - 0.2 - 0.02 * 5,
+        [
+          [1, 2],
+          [4, 5],
+        ],
+      ],
       ['mdx', 'readme.md', null, null],
       ['read', 'readme.md', 1 + 6 + 1 + 4 - 0.05 + 1 + 4 - 0.1 + 1 + 4 - 0.15 - 0.18, [[0, 4]]],
-      ['RM', 'readme.md', 1 + 6 - 1.5 * 3 + 1 - 0.2 - 0.18, [[0, 1], [4, 5]]],
+      [
+        'RM',
+        'readme.md',
+        1 + 6 - 1.5 * 3 + 1 - 0.2 - 0.18,
+        [
+          [0, 1],
+          [4, 5],
+        ],
+      ],
       ['longer than the name', 'a.md', null, null],
       ['  ', 'a.md', null, null],
       ['g', 'notes/日记-gap.md', 1 + 6 - 0.05 * 9 - 0.02 * 15, [[9, 10]]],

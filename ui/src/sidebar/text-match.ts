@@ -64,7 +64,7 @@ export function substringMatch(query: string, text: string): TextMatch | null {
   const needle = query.trim();
   if (!needle) return null;
   const ranges: MatchRange[] = [];
-  for (let p = 0; p + needle.length <= text.length; ) {
+  for (let p = 0; p + needle.length <= text.length;) {
     let equal = true;
     for (let k = 0; k < needle.length; k++) {
       if (!sameCharacter(text[p + k], needle[k])) {
