@@ -19,7 +19,7 @@ function trimSeparators(path: string): string {
 export function rootName(root: string): string {
   const trimmed = trimSeparators(root);
   const segments = trimmed.split(/[\\/]/);
-  return segments[segments.length - 1] || root;
+  return segments[segments.length - 1] || root || '/';
 }
 
 /**
