@@ -78,10 +78,11 @@ class MenuLabels {
   std::map<std::string, std::string> labels;
 };
 
+// Menu id -> accelerator text, or none to take the item's accelerator away.
 class MenuAccelerators {
  public:
   std::mutex mutex;
-  std::map<std::string, std::string> accelerators;
+  std::map<std::string, std::optional<std::string>> accelerators;
 };
 
 struct MenuRecentItem {
