@@ -50,7 +50,7 @@ async function withClosingSession(title: string, body: (session: Session) => Pro
   try {
     await body(session);
   } finally {
-    if (pid) {
+    if (pid && driver.owns(pid)) {
       try {
         process.kill(pid, 'SIGTERM');
       } catch {
@@ -213,13 +213,24 @@ test('a reloaded page no longer holds close requests its predecessor asked for',
   await withClosingSession(title, async (session) => {
     await withHost(
       session,
-      `await host.onCloseRequested(() => true);
-       sessionStorage.setItem('reloaded', '1');
-       setTimeout(() => location.reload(), 50);`,
+      `window.predecessor = true;
+       await host.onCloseRequested(() => {
+         sessionStorage.setItem('held', String(Number(sessionStorage.getItem('held')) + 1));
+         return true;
+       });`,
     );
+    // The page before the reload holds a close request...
+    await requestClose(title);
+    await session.waitFor('return sessionStorage.getItem("held") === "1"');
+    expect(await windowWithTitle(title)).not.toBeNull();
+
+    // ...and the request sent once its successor has loaded (the predecessor's
+    // variables are gone) reaches a page that asked for nothing: it closes.
+    await session.reload();
     await session.waitFor(
-      'return sessionStorage.getItem("reloaded") === "1" && document.readyState === "complete" && !window.closeAsked && window.__zarvelHostAdapter !== undefined',
+      'return window.predecessor === undefined && window.__zarvelHostAdapter !== undefined',
     );
+    expect(await session.execute('return sessionStorage.getItem("held")')).toBe('1');
     await requestClose(title);
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });
