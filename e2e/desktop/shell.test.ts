@@ -145,7 +145,11 @@ test('a close request with a veto keeps the window open until the page closes it
     await withHost(
       session,
       `window.closeAsked = 0;
-       await host.onCloseRequested(() => { window.closeAsked++; return true; });`,
+       await host.onCloseRequested(() => {
+         window.closeAsked++;
+         if (window.mayClose) host.closeWindow();
+         return true;
+       });`,
     );
 
     await requestClose(title);
@@ -154,8 +158,11 @@ test('a close request with a veto keeps the window open until the page closes it
     await session.waitFor('return window.closeAsked === 2');
     expect(await windowWithTitle(title)).not.toBeNull();
 
-    // Closed after the script has answered: the page goes with the window.
-    await withHost(session, 'setTimeout(() => host.closeWindow(), 500)');
+    // The page closes the window itself when it answers a request, as the
+    // editor does once the user has chosen; no script of the driver is
+    // waiting on the page when it goes.
+    await session.execute('window.mayClose = true');
+    await requestClose(title);
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });
 });
