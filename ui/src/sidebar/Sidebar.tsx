@@ -211,7 +211,7 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
       <div className="md-sidebar-query">
         <input
           ref={queryField}
-          type="search"
+          type="text"
           value={query}
           spellCheck={false}
           placeholder={t(current.placeholder)}
