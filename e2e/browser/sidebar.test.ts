@@ -216,3 +216,22 @@ test('the sidebar speaks Chinese', async () => {
     .poll(() => page.locator('.md-sidebar-status').first().textContent())
     .toBe('1 个文件');
 });
+
+test('a long folder draws only the rows near the view, and scrolling brings the rest', async () => {
+  const many: Record<string, string> = {};
+  for (let i = 0; i < 1000; i++) many[`big/n${String(i).padStart(4, '0')}.md`] = 'x';
+  await page.evaluate((files) => (window as any).fixture.mount(files, 'en'), many);
+  await page.getByRole('tab', { name: 'Files' }).click();
+  await openFolder('big');
+  const drawn = () => page.locator('.md-tree-rows .md-tree-row').allTextContents();
+  const first = await drawn();
+  expect(first[0]).toBe('n0000.md');
+  expect(first.length).toBeLessThan(200);
+  // The spacers keep the whole list's height, so the scroll range is right.
+  const height = await page.locator('.md-tree-rows').evaluate((el) => el.scrollHeight);
+  expect(height).toBe(1000 * 22);
+
+  await page.locator('.md-sidebar-panel').evaluate((el) => (el.scrollTop = el.scrollHeight));
+  await expect.poll(async () => (await drawn()).at(-1)).toBe('n0999.md');
+  expect((await drawn()).length).toBeLessThan(200);
+});

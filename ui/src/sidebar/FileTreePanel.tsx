@@ -13,6 +13,7 @@ import { Highlighted } from './Highlighted';
 import { readShowAll, writeShowAll, type PrefsStorage } from './sidebar-prefs';
 import type { DescribeFailure, Translate } from './sidebar-types';
 import { matchFileNames, rootName, visibleEntries } from './tree-paths';
+import { VirtualRows } from './VirtualRows';
 
 export interface FileTreePanelProps {
   host: HostAdapter;
@@ -69,37 +70,43 @@ export function FileTreePanel(props: FileTreePanelProps) {
   const rootOpen = state.expanded.includes(root);
   const rootError = state.errors.get(root);
 
-  const rows: ReactElement[] = [];
-  const addRows = (folder: string, depth: number) => {
+  type TreeLine =
+    | { kind: 'entry'; entry: DirEntry; depth: number }
+    | { kind: 'error'; folder: string; error: unknown; depth: number }
+    | { kind: 'loading'; folder: string; depth: number };
+  const lines: TreeLine[] = [];
+  const addLines = (folder: string, depth: number) => {
     for (const entry of visibleEntries(state.entries.get(folder) ?? [], showAll)) {
-      rows.push(renderRow(entry, depth));
+      lines.push({ kind: 'entry', entry, depth });
       if (!entry.isDir || !state.expanded.includes(entry.path)) continue;
       const error = state.errors.get(entry.path);
       if (error !== undefined) {
-        rows.push(
-          <div
-            key={`${entry.path}\0error`}
-            className="md-tree-error"
-            role="alert"
-            style={{ paddingLeft: INDENT_BASE + INDENT_STEP * (depth + 1) }}
-          >
-            {props.describe(error)}
-          </div>,
-        );
+        lines.push({ kind: 'error', folder: entry.path, error, depth: depth + 1 });
       } else if (state.loading.has(entry.path) && !state.entries.has(entry.path)) {
-        rows.push(
-          <div
-            key={`${entry.path}\0loading`}
-            className="md-tree-loading"
-            style={{ paddingLeft: INDENT_BASE + INDENT_STEP * (depth + 1) }}
-          >
-            {t('tree.loading')}
-          </div>,
-        );
+        lines.push({ kind: 'loading', folder: entry.path, depth: depth + 1 });
       } else {
-        addRows(entry.path, depth + 1);
+        addLines(entry.path, depth + 1);
       }
     }
+  };
+  const renderLine = (index: number): ReactElement => {
+    const line = lines[index];
+    if (line.kind === 'entry') return renderRow(line.entry, line.depth);
+    const style = { paddingLeft: INDENT_BASE + INDENT_STEP * line.depth };
+    return line.kind === 'error' ? (
+      <div
+        key={`${line.folder}\0error`}
+        className="md-tree-error md-tree-line"
+        role="alert"
+        style={style}
+      >
+        {props.describe(line.error)}
+      </div>
+    ) : (
+      <div key={`${line.folder}\0loading`} className="md-tree-loading md-tree-line" style={style}>
+        {t('tree.loading')}
+      </div>
+    );
   };
 
   function renderRow(entry: DirEntry, depth: number): ReactElement {
@@ -131,7 +138,7 @@ export function FileTreePanel(props: FileTreePanelProps) {
     );
   }
 
-  if (rootOpen) addRows(root, 0);
+  if (rootOpen) addLines(root, 0);
 
   return (
     <div className="md-file-tree">
@@ -184,9 +191,12 @@ export function FileTreePanel(props: FileTreePanelProps) {
       {searching ? (
         <NameResults {...props} state={state} onRetry={() => setRetry((n) => n + 1)} />
       ) : (
-        <div className="md-tree-rows" role="tree" aria-label={t('tree.aria')}>
-          {rows}
-        </div>
+        <VirtualRows
+          className="md-tree-rows"
+          label={t('tree.aria')}
+          count={lines.length}
+          render={renderLine}
+        />
       )}
     </div>
   );
