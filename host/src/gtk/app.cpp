@@ -14,7 +14,8 @@ App::App(AppOptions options) : options_(options) {
     bridge_->emit(name, std::move(payload));
   });
   bridge_ = std::make_unique<PageBridge>(dispatcher_, *shell_);
-  context_ = std::make_unique<HostContext>(HostContext{states_, *bridge_});
+  // Not movable: it owns the worker threads.
+  context_.reset(new HostContext{states_, *bridge_});
   register_commands(dispatcher_, *context_);
   // Unique even under automation, so a second launch still hands over to a
   // driven instance; every test run has a private session bus.
@@ -24,6 +25,9 @@ App::App(AppOptions options) : options_(options) {
 }
 
 App::~App() {
+  // Joins the worker threads while the bridge they emit into and the states
+  // they read still exist.
+  context_.reset();
   if (web_context_) g_object_unref(web_context_);
   g_object_unref(application_);
 }
