@@ -164,6 +164,13 @@ inline std::vector<std::string> temp_leftovers(const fs::path& folder) {
   return found;
 }
 
+// An error record without its host text: tests check codes and values, and
+// the texts are checked once, against the protocol list, in protocol_test.
+inline Json without_message(Json record) {
+  if (record.is_object()) record.erase("message");
+  return record;
+}
+
 inline std::string errno_text(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }

@@ -336,10 +336,9 @@ TEST_F(WatchFileSpawn, ThreadThatCannotStartIsAnIoErrorAndNothingIsWatched) {
   });
   if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
   ASSERT_FALSE(seen.contains("childError")) << seen.dump();
-  EXPECT_EQ(seen["reply"],
-            Json({{"code", "io"},
-                  {"message", "spawnWatch 失败: " + kNoResources},
-                  {"vars", {{"operation", "spawnWatch"}, {"detail", kNoResources}}}}));
+  EXPECT_EQ(
+      without_message(seen["reply"]),
+      Json({{"code", "io"}, {"vars", {{"operation", "spawnWatch"}, {"detail", kNoResources}}}}));
   EXPECT_EQ(seen["watching"], nullptr);
 }
 
