@@ -327,20 +327,18 @@ export function generateCpp(list) {
     lines.push(`    {${cppString(name)}, record_fields::${constantName(name)}},`);
   lines.push('}};');
   lines.push('');
-  lines.push('namespace event {');
-  for (const event of list.events)
-    lines.push(
-      `inline constexpr const char* ${constantName(event.id)} = ${cppString(event.name)};`,
-    );
-  lines.push('}  // namespace event');
-  lines.push('');
-  lines.push('namespace shell_event {');
-  for (const event of list.shellEvents)
-    lines.push(
-      `inline constexpr const char* ${constantName(event.id)} = ${cppString(event.name)};`,
-    );
-  lines.push('}  // namespace shell_event');
-  lines.push('');
+  for (const [namespace, events] of [
+    ['event', list.events],
+    ['shell_event', list.shellEvents],
+  ]) {
+    lines.push(`namespace ${namespace} {`);
+    for (const event of events)
+      lines.push(
+        `inline constexpr const char* ${constantName(event.id)} = ${cppString(event.name)};`,
+      );
+    lines.push(`}  // namespace ${namespace}`);
+    lines.push('');
+  }
   lines.push('namespace error_vars {');
   for (const error of list.errorCodes)
     lines.push(

@@ -75,17 +75,13 @@ std::optional<std::string> type_mismatch(const Json& value, std::string_view typ
     if (value.is_boolean()) return std::nullopt;
     return invalid_type(value, "a boolean");
   }
-  if (type.starts_with("list<") && type.ends_with('>')) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
-    const std::string_view item = type.substr(5, type.size() - 6);
-    for (const Json& element : value) {
-      if (auto problem = type_mismatch(element, item)) return problem;
+  // list<T> and map<T>: every element (value) is a T.
+  const bool list = type.starts_with("list<");
+  if ((list || type.starts_with("map<")) && type.ends_with('>')) {
+    if (list ? !value.is_array() : !value.is_object()) {
+      return invalid_type(value, list ? "a sequence" : "a map");
     }
-    return std::nullopt;
-  }
-  if (type.starts_with("map<") && type.ends_with('>')) {
-    if (!value.is_object()) return invalid_type(value, "a map");
-    const std::string_view item = type.substr(4, type.size() - 5);
+    const std::string_view item = type.substr(type.find('<') + 1, type.size() - type.find('<') - 2);
     for (const Json& element : value) {
       if (auto problem = type_mismatch(element, item)) return problem;
     }
