@@ -1,4 +1,5 @@
 #include <condition_variable>
+#include <thread>
 
 #include "fs_fixture.h"
 
@@ -89,9 +90,8 @@ class SearchContent : public ::testing::Test {
 
   void TearDown() override {
     sink.open_gate();
-    // The registry joins the workers; clearing first keeps the tree in place
-    // until every worker is gone.
-    states.get<SearchState>().stop_all();
+    // Every worker is gone before the tree is removed.
+    context.workers.stop_all();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
@@ -149,6 +149,22 @@ class SearchContent : public ::testing::Test {
   HostContext context{states, sink};
   Dispatcher dispatcher;
 };
+
+size_t search_threads() {
+  size_t count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name = read_bytes(task.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    count += name == "zarvel-search";
+  }
+  return count;
+}
+
+// Polls until every search thread of this process has ended.
+bool no_search_threads_remain() {
+  for (int i = 0; i < 2000 && search_threads() > 0; ++i) std::this_thread::sleep_for(10ms);
+  return search_threads() == 0;
+}
 
 std::string repeat(const std::string& piece, size_t times) {
   std::string out;
@@ -450,8 +466,8 @@ TEST_F(SearchContent, ASupersededSearchSendsNothingAfterTheBatchInFlight) {
     EXPECT_EQ(states.get<SearchState>().current(), c.current_after);
     sink.open_gate();
     if (c.current_after == 2) EXPECT_EQ(matches_of(sink.wait_done(2)).size(), 50u);
-    // Both workers have been told to end, so joining them returns.
-    states.get<SearchState>().workers().join_all();
+    // Nothing but the id told the first worker to end: wait until it has.
+    ASSERT_TRUE(no_search_threads_remain()) << c.name;
     const std::vector<Json> first = sink.of(1);
     ASSERT_EQ(first.size(), 1u) << c.name;
     EXPECT_EQ(first[0]["matches"].size(), 16u);
