@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <condition_variable>
 #include <thread>
 
@@ -476,6 +478,36 @@ TEST_F(SearchContent, ASupersededSearchSendsNothingAfterTheBatchInFlight) {
     sink.~SearchSink();
     new (&sink) SearchSink;
   }
+}
+
+TEST_F(SearchContent, AWorkerThatCannotStartIsAnIoErrorAndTheNewIdStaysCurrent) {
+  file("a.md", "needle\n");
+  const Json seen = in_child([&]() -> Json {
+    // Leave no room in the address space for another thread's stack (see the
+    // watcher's test of the same failure).
+    pthread_attr_t large;
+    pthread_attr_init(&large);
+    pthread_attr_setstacksize(&large, size_t{1} << 30);
+    pthread_setattr_default_np(&large);
+    rlimit original;
+    ::getrlimit(RLIMIT_AS, &original);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 10),
+                       original.rlim_max};
+    if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
+    Reply reply = start(9, "needle");
+    ::setrlimit(RLIMIT_AS, &original);
+    return {{"reply", reply.value}, {"current", states.get<SearchState>().current()}};
+  });
+  if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
+  ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+  EXPECT_EQ(without_message(seen["reply"]),
+            Json({{"code", "io"},
+                  {"vars",
+                   {{"operation", "spawnSearch"},
+                    {"detail", "Resource temporarily unavailable (os error 11)"}}}}));
+  EXPECT_EQ(seen["current"], 9);
 }
 
 }  // namespace
