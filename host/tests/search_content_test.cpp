@@ -1,5 +1,3 @@
-#include <sys/resource.h>
-
 #include <condition_variable>
 #include <thread>
 
@@ -483,22 +481,9 @@ TEST_F(SearchContent, ASupersededSearchSendsNothingAfterTheBatchInFlight) {
 TEST_F(SearchContent, AWorkerThatCannotStartIsAnIoErrorAndTheNewIdStaysCurrent) {
   file("a.md", "needle\n");
   const Json seen = in_child([&]() -> Json {
-    // Leave no room in the address space for another thread's stack (see the
-    // watcher's test of the same failure).
-    pthread_attr_t large;
-    pthread_attr_init(&large);
-    pthread_attr_setstacksize(&large, size_t{1} << 30);
-    pthread_setattr_default_np(&large);
-    rlimit original;
-    ::getrlimit(RLIMIT_AS, &original);
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 10),
-                       original.rlim_max};
-    if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
-    Reply reply = start(9, "needle");
-    ::setrlimit(RLIMIT_AS, &original);
-    return {{"reply", reply.value}, {"current", states.get<SearchState>().current()}};
+    const Json reply = without_room_for_threads([&] { return Json(start(9, "needle").value); });
+    if (reply.contains("unavailable")) return reply;
+    return {{"reply", reply}, {"current", states.get<SearchState>().current()}};
   });
   if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
   ASSERT_FALSE(seen.contains("childError")) << seen.dump();

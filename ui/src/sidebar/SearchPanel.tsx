@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useReducer, useState } from 'react';
 import type { HostAdapter } from '../host-adapter/host-adapter';
-import { ContentSearch, groupByPath, type ContentSearchView } from './content-search';
+import { ContentSearch, groupByPath, NO_SEARCH } from './content-search';
 import { Highlighted } from './Highlighted';
 import type { DescribeFailure, Translate } from './sidebar-types';
 import { fileNameOf } from './text-openable';
@@ -16,16 +16,6 @@ export interface SearchPanelProps {
   onCaseSensitive(on: boolean): void;
   onOpenAt(path: string, line: number, column: number): void;
 }
-
-const NO_SEARCH: ContentSearchView = {
-  id: 0,
-  matches: [],
-  scanned: 0,
-  searching: false,
-  done: false,
-  truncated: false,
-  error: null,
-};
 
 export function SearchPanel(props: SearchPanelProps) {
   const { t, root, query, caseSensitive } = props;
