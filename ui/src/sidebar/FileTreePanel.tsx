@@ -62,10 +62,11 @@ export function FileTreePanel(props: FileTreePanelProps) {
     );
   }
 
-  const menu = (path: string) => (event: MouseEvent) => {
+  const menu = (path: string, isDir: boolean) => (event: MouseEvent) => {
     if (!props.onFileMenu) return;
     event.preventDefault();
-    props.onFileMenu(path, { x: event.clientX, y: event.clientY }, props.isTextOpenable(path));
+    const openable = !isDir && props.isTextOpenable(path);
+    props.onFileMenu(path, { x: event.clientX, y: event.clientY }, openable);
   };
   const rootOpen = state.expanded.includes(root);
   const rootError = state.errors.get(root);
@@ -130,7 +131,7 @@ export function FileTreePanel(props: FileTreePanelProps) {
         aria-expanded={entry.isDir ? open : undefined}
         data-path={entry.path}
         onClick={() => (entry.isDir ? model.toggle(entry.path) : props.onOpen(entry.path))}
-        onContextMenu={entry.isDir ? undefined : menu(entry.path)}
+        onContextMenu={menu(entry.path, entry.isDir)}
       >
         <span className="md-tree-mark">{entry.isDir ? (open ? '▾' : '▸') : ''}</span>
         {entry.name}

@@ -35,6 +35,7 @@ export class FileTreeModel {
   private state: FileTreeState = EMPTY;
   private revealed: string | null = null;
   private scanKey: string | null = null;
+  private scanArgs: { showAll: boolean; retry: number } | null = null;
   private readonly pending = new Map<string, Promise<readonly DirEntry[]>>();
 
   constructor(
@@ -52,6 +53,7 @@ export class FileTreeModel {
     this.pending.clear();
     this.revealed = null;
     this.scanKey = null;
+    this.scanArgs = null;
     this.set({ ...EMPTY, root, expanded: root === null ? [] : [root] });
     if (root !== null) void this.load(root);
   }
@@ -114,6 +116,9 @@ export class FileTreeModel {
       scan: rescan ? null : this.state.scan,
       scanError: rescan ? null : this.state.scanError,
     });
+    // The panel asked for the scan it shows; it is made again for the same
+    // settings, since nothing else would ask.
+    if (rescan && this.scanArgs) this.ensureScan(this.scanArgs.showAll, this.scanArgs.retry);
     await Promise.all([...folders].map((folder) => this.load(folder)));
     if (this.state.root === root) this.set({ ...this.state, refreshing: false });
   }
@@ -147,6 +152,7 @@ export class FileTreeModel {
     const root = this.state.root;
     if (root === null) return;
     const key = JSON.stringify([root, showAll, retry]);
+    this.scanArgs = { showAll, retry };
     if (key === this.scanKey) return;
     this.scanKey = key;
     this.set({ ...this.state, scan: null, scanError: null });
