@@ -13,11 +13,24 @@ async function closeDialogTitled(title: string) {
   await requestClose(title);
 }
 
+// The titles are the page's, in the page's language.
 test.each([
-  ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', '打开'],
-  ['the folder dialog', 'return window.__zarvelHostAdapter.pickFolder()', '打开文件夹'],
-  ['the save dialog', 'return window.__zarvelHostAdapter.pickSavePath("/tmp/untitled.md")', '保存'],
-])('%s is a real native dialog, and closing it gives null', async (_name, script, title) => {
+  ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', ['Open', '打开']],
+  [
+    'the folder dialog',
+    'return window.__zarvelHostAdapter.pickFolder()',
+    ['Open folder', '打开文件夹'],
+  ],
+  [
+    'the save dialog',
+    'return window.__zarvelHostAdapter.pickSavePath("/tmp/untitled.md")',
+    ['Save', '保存'],
+  ],
+])('%s is a real native dialog, and closing it gives null', async (_name, script, titles) => {
+  const chinese = await app.session.execute<boolean>(
+    'return navigator.language.toLowerCase().startsWith("zh")',
+  );
+  const title = titles[chinese ? 1 : 0];
   const picked = app.session.evaluate(script);
   await closeDialogTitled(title);
   expect(await picked).toBeNull();
