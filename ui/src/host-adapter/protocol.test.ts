@@ -10,7 +10,13 @@ import { MESSAGES } from '../settings/messages';
 import type { HostBridge } from './bridge';
 import { DesktopHostAdapter } from './desktop-adapter';
 import type { HostAdapter } from './host-adapter';
-import { COMMANDS, SHELL_OPERATIONS, type CallSpec } from './protocol.generated';
+import {
+  COMMANDS,
+  HostEvent,
+  SHELL_OPERATIONS,
+  ShellEvent,
+  type CallSpec,
+} from './protocol.generated';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -105,6 +111,7 @@ interface Sent {
 }
 
 let sent: Sent[] = [];
+let listened: string[] = [];
 let bridge: HostBridge;
 
 beforeAll(() => {
@@ -128,7 +135,17 @@ beforeAll(() => {
     messageHandlers: { zarvel: channel('zarvel'), zarvelShell: channel('zarvelShell') },
   };
   new Function(readFileSync(resolve(here, '../../../host/src/gtk/bridge.js'), 'utf8'))();
-  bridge = window.__ZARVEL__!;
+  const injected = window.__ZARVEL__!;
+  bridge = {
+    version: injected.version,
+    invoke: (command, args) => injected.invoke(command, args),
+    shell: (operation, args) => injected.shell(operation, args),
+    listen: (event, callback) => {
+      listened.push(event);
+      return injected.listen(event, callback);
+    },
+    unlisten: (id) => injected.unlisten(id),
+  };
 });
 
 type Operation = (host: HostAdapter) => unknown;
@@ -212,12 +229,15 @@ describe('the desktop adapter against the protocol list', () => {
   });
 
   test.each(Object.entries(OPERATIONS))(
-    '%s sends only listed calls with the listed argument keys and types',
+    '%s sends only listed calls and listens only to listed events',
     async (_name, operation) => {
       sent = [];
+      listened = [];
       const stop = await operation(new DesktopHostAdapter(bridge, window));
       if (typeof stop === 'function') stop();
       expect(sent.flatMap(callProblems)).toEqual([]);
+      const events: string[] = [...Object.values(HostEvent), ...Object.values(ShellEvent)];
+      expect(listened.filter((event) => !events.includes(event))).toEqual([]);
     },
   );
 
