@@ -4,8 +4,7 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, test } from 'vitest';
 // The generator is the build's own script; the test runs it on the real list.
-// @ts-expect-error: a plain JavaScript module without declarations
-import { generateTs, loadList, parseType } from '../../../protocol/generate.mjs';
+import { generateTs, loadList, parseType, type ListedType } from '../../../protocol/generate.mjs';
 import { MESSAGES } from '../settings/messages';
 import type { HostBridge } from './bridge';
 import { DesktopHostAdapter } from './desktop-adapter';
@@ -20,13 +19,6 @@ import {
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-interface WireType {
-  kind: string;
-  nullable: boolean;
-  of?: WireType;
-  name?: string;
-}
-
 interface ProtocolList {
   records: Record<string, { key: string; type: string; optional?: boolean }[]>;
   errorCodes: { code: string }[];
@@ -37,7 +29,7 @@ interface ProtocolList {
 const list = loadList() as ProtocolList;
 
 /** Why a value does not have the listed type, or null when it does. */
-function mismatch(value: unknown, type: WireType): string | null {
+function mismatch(value: unknown, type: ListedType): string | null {
   if (value === null) return type.nullable ? null : 'null where none is allowed';
   switch (type.kind) {
     case 'text':
