@@ -46,11 +46,11 @@ async function open(text: string, options: Options = {}) {
   await page.evaluate(
     ({ text, options }) => {
       const w = window as any;
-      w.ed?.destroy();
+      w.core?.destroy();
       const host = document.getElementById('host')!;
       host.innerHTML = '';
       w.log = { changes: 0, carets: [] as unknown[], links: [] as string[], parseFailures: 0 };
-      w.ed = new w.editorModule.RichEditorCore(host, {
+      w.core = new w.editorModule.RichEditorCore(host, {
         initialText: text,
         mode: options.mode ?? 'edit',
         onChange: () => w.log.changes++,
@@ -73,6 +73,7 @@ async function open(text: string, options: Options = {}) {
             }
           : {}),
       });
+      w.ed = w.core.handle;
     },
     { text, options },
   );
@@ -408,14 +409,14 @@ describe('input methods', () => {
     await page.keyboard.type('ab');
     await cdp.send('Input.imeSetComposition', { text: 'n', selectionStart: 1, selectionEnd: 1 });
     await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 });
-    expect(await call('isComposing')).toBe(true);
+    expect(await page.evaluate(() => (window as any).core.__test.isComposing)).toBe(true);
     expect(await call('setText', 'replaced')).toBe(true);
     // Nothing has replaced the text being composed.
     expect(await page.evaluate(() => document.querySelector('.md-editor')!.textContent)).toBe(
       'abni',
     );
     await cdp.send('Input.insertText', { text: '你' });
-    await page.waitForFunction(() => !(window as any).ed.isComposing());
+    await page.waitForFunction(() => !(window as any).core.__test.isComposing);
     await page.waitForFunction(() => (window as any).ed.getMarkdownText('') === 'replaced\n');
   });
 
@@ -474,7 +475,7 @@ describe('quote keys of Windows input methods', () => {
     await page.waitForFunction(() => (window as any).ed.getDocument().textContent === '“”');
     // The input method inserts its own pair around the caret as well.
     await page.evaluate(() => {
-      const view = (window as any).ed.editorView();
+      const view = (window as any).core.__test.view;
       const at = view.state.selection.head;
       const tr = view.state.tr.insertText('“”', at);
       view.dispatch(tr.setSelection(view.state.selection.constructor.create(tr.doc, at + 1)));

@@ -1,6 +1,6 @@
 import { sanitizeHtml } from '../markdown/index';
 import { calloutDisplayName, calloutIcon, matchQuoteCalloutMarker } from './callout-kinds';
-import { escapeHtml } from './escape';
+import { escapeHtml } from '../markdown/html-escape';
 import { footnoteSlug } from './footnote-slug';
 import { HeadingIds } from './heading-ids';
 import { pairInlineTags } from './inline-pairs';

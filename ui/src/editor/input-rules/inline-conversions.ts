@@ -1,7 +1,7 @@
 import type { Mark, Node as PMNode } from 'prosemirror-model';
 import { TextSelection, type EditorState, type Transaction } from 'prosemirror-state';
 import { htmlImagePreview, parseMarkdownTree } from '../../markdown/index';
-import { marks, nodes, schema } from '../schema-types';
+import { marks, nodes, schema } from '../core/schema-types';
 import { beforeText } from './before-text';
 import { normalizeLabel, readDefinitions, type DocumentDefinitions } from './definitions';
 

@@ -1,8 +1,14 @@
 import { describe, expect, test } from 'vitest';
 import { chainCommands } from 'prosemirror-commands';
-import { enterRules, spaceRules } from '../editor-keymap';
-import { listEnter } from '../list-keys';
-import { markdownOf, markdownWithCaret, run, stateOf, typedState } from '../state-fixture';
+import { enterRules, spaceRules } from '../keys/editor-keymap';
+import { listEnter } from '../keys/list-keys';
+import {
+  markdownOf,
+  markdownWithCaret,
+  run,
+  stateOf,
+  typedState,
+} from '../test-support/state-fixture';
 import { applyTypedMarkRule } from './typed-mark-rules';
 
 const space = (markdown: string) => {
