@@ -570,6 +570,25 @@ describe('blocks and reveal', () => {
     expect(await markdown()).toBe('```\ncode\n```\n\nafter\n');
   });
 
+  test('every anchor the exported HTML gives a heading reveals that heading in the editor', async () => {
+    const filler = Array.from({ length: 30 }, (_, i) => `Filler ${i}.`).join('\n\n');
+    const headings = ['Version 1.2', 'Version 12', 'Intro', 'Intro', 'C++ 入门'];
+    const text = headings.map((h) => `## ${h}\n\n${filler}`).join('\n\n');
+    await open(text);
+    const ids: string[] = await page.evaluate((text) => {
+      const w = window as any;
+      const tree = w.markdownModule.parseMarkdownTree(text);
+      return w.renderModule.renderHtml(tree).headings.map((h: { id: string }) => h.id);
+    }, text);
+    expect(ids).toEqual(['version-1.2', 'version-12', 'intro', 'intro-2', 'c-入门']);
+    for (const [n, id] of ids.entries()) {
+      expect(await call('revealAnchor', `#${encodeURIComponent(id)}`), id).toBe(true);
+      await nextFrames();
+      const visible = await call<{ first: number }>('visibleBlocks');
+      expect(visible.first, id).toBe(n * 31);
+    }
+  });
+
   test('revealAnchor scrolls to a heading by its slug', async () => {
     await open(body + '\n\n## Target Here!');
     expect(await call('revealAnchor', '#target-here')).toBe(true);
