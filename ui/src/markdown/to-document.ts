@@ -19,13 +19,7 @@ import { dedentedSourceOf, parseMarkdownTree } from './parse';
 import { markdownSchema as schema } from './schema';
 import type { RawPreview } from './types';
 import { matchQuoteCalloutMarker } from './callout-marker';
-
-/** The plain text of a node: the values of its text-like descendants, concatenated. */
-export function plainText(node: Nodes): string {
-  if ('value' in node && typeof node.value === 'string') return node.value;
-  if (node.type === 'image' || node.type === 'imageReference') return node.alt ?? '';
-  return 'children' in node ? (node.children as Nodes[]).map(plainText).join('') : '';
-}
+import { plainText } from './plain-text';
 
 interface Definition {
   url: string;

@@ -14,7 +14,8 @@ import {
   type RenderHtmlResult,
 } from './render-options';
 import { isUnsafeLinkAddress } from './safe-link';
-import { plainText, stringField, walkTree, type TreeNode } from './tree';
+import { plainText } from '../markdown/plain-text';
+import { stringField, walkTree, type TreeNode } from './tree';
 
 const FOOTNOTES_TITLE = '脚注';
 const UNTITLED_HEADING = '（无标题）';

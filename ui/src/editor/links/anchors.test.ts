@@ -1,10 +1,12 @@
 import { expect, test } from 'vitest';
 import { markdownToDocument, parseMarkdownTree } from '../../markdown/index';
 import { renderHtml } from '../../render/index';
+import type { TreeNode } from '../../render/tree';
 import { anchorOfHref, headingAnchors } from './anchors';
 
 const editorIds = (md: string) => headingAnchors(markdownToDocument(md)).map((h) => h.id);
-const exportedIds = (md: string) => renderHtml(parseMarkdownTree(md)).headings.map((h) => h.id);
+const exportedIds = (md: string) =>
+  renderHtml(parseMarkdownTree(md) as unknown as TreeNode).headings.map((h) => h.id);
 
 // In-document links written against the exported HTML must reach the same heading in the editor.
 test.each([
