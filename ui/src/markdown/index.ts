@@ -22,7 +22,13 @@ export {
   type WorkerReply,
 } from './guarded-parse';
 export { sanitizeHtml } from './sanitize';
-export { htmlImagePreview, htmlBlockPreview, fontTagStyle } from './html-preview';
+export {
+  htmlImagePreview,
+  htmlBlockPreview,
+  fontTagStyle,
+  isModelViewerElement,
+} from './html-preview';
+export { pairInlineTags, type PairRole } from './inline-pairs';
 export {
   NormalizedLineIndex,
   caretToSourcePosition,

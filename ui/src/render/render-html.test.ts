@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { parseMarkdownTree } from '../markdown/index';
+import { markdownToDocument, parseMarkdownTree } from '../markdown/index';
 import { translateIn } from '../settings/translate';
 import { renderHtml } from './render-html';
 import type { RenderHtmlOptions } from './render-options';
@@ -305,6 +305,18 @@ describe('blocks', () => {
     const kept = html(source, { modelViewer: { src: (u) => `assets/${u}` } });
     expect(kept).toBe('<model-viewer src="assets/m.glb" camera-controls></model-viewer>');
     expect(html(source)).toMatch(/^<p>&lt;model-viewer src=&quot;m.glb&quot;/);
+  });
+
+  // The editor shows these paragraphs as model viewers; the export must keep them the same way.
+  test.each([
+    '<model-viewer src="m.glb"></model-viewer >',
+    '<model-viewer src="m.glb"></model-viewer>',
+  ])('the paragraph %j is one model viewer in the editor and in the export', (source) => {
+    const block = markdownToDocument(source).firstChild!;
+    expect(block.type.name).toBe('rawBlock');
+    expect(block.attrs.preview?.kind).toBe('html');
+    const out = html(source, { modelViewer: { src: (u) => `assets/${u}` } });
+    expect(out).toBe('<model-viewer src="assets/m.glb"></model-viewer>');
   });
 
   test('a link renderer that produces a script address is neutralised too', () => {

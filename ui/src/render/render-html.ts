@@ -1,9 +1,8 @@
-import { sanitizeHtml } from '../markdown/index';
+import { isModelViewerElement, pairInlineTags, sanitizeHtml } from '../markdown/index';
 import { calloutDisplayName, calloutIcon, matchQuoteCalloutMarker } from './callout-kinds';
 import { escapeHtml } from '../markdown/html-escape';
 import { footnoteSlug } from './footnote-slug';
 import { HeadingIds } from './heading-ids';
-import { pairInlineTags } from './inline-pairs';
 import {
   DEFAULT_DIAGRAM_LANGS,
   DEFAULT_MATH_LANGS,
@@ -18,8 +17,6 @@ import type { Translate } from '../settings/translate';
 import { isUnsafeLinkAddress } from './safe-link';
 import { plainText } from '../markdown/plain-text';
 import { stringField, walkTree, type TreeNode } from './tree';
-
-const MODEL_VIEWER_ELEMENT = /^\s*<model-viewer\b[^>]*>[\s\S]*<\/model-viewer>\s*$/i;
 
 interface Definition {
   url: string;
@@ -123,7 +120,7 @@ class HtmlRenderer {
     const children = node.children ?? [];
     if (this.options.modelViewer && children.every((c) => c.type === 'html' || c.type === 'text')) {
       const joined = children.map((c) => c.value ?? '').join('');
-      if (MODEL_VIEWER_ELEMENT.test(joined)) return this.htmlBlock(joined);
+      if (isModelViewerElement(joined)) return this.htmlBlock(joined);
     }
     return `<p>${this.inlines(children)}</p>`;
   }

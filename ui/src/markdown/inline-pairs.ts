@@ -1,5 +1,4 @@
-import { fontTagStyle } from '../markdown/index';
-import type { TreeNode } from './tree';
+import { fontTagStyle } from './html-preview';
 
 /** How one inline HTML node takes part in an underline or font pair. */
 export type PairRole =
@@ -8,30 +7,41 @@ export type PairRole =
   | { kind: 'open-font'; css: string }
   | { kind: 'close-font' };
 
-function roleOf(node: TreeNode): PairRole | null {
+/** The least an inline sibling needs for pairing: raw HTML carries its source as `value`. */
+export interface InlineSibling {
+  type: string;
+  value?: unknown;
+}
+
+/**
+ * The role of one inline node: `<u>`, `</u>` and `</font>` exactly as the
+ * writer spells them, and an opening font tag the tokenizer reads as one
+ * `<font>` start tag whose attributes convert to CSS.
+ */
+export function inlinePairRole(node: InlineSibling): PairRole | null {
   if (node.type !== 'html' || typeof node.value !== 'string') return null;
   const text = node.value.trim();
   if (text === '<u>') return { kind: 'open-u' };
   if (text === '</u>') return { kind: 'close-u' };
-  if (/^<\/font>$/i.test(text)) return { kind: 'close-font' };
+  if (text === '</font>') return { kind: 'close-font' };
   // A font tag that cannot be converted stays ordinary inline HTML.
-  const css = /^<font\b/i.test(text) ? fontTagStyle(text) : null;
+  const css = fontTagStyle(text);
   return css === null ? null : { kind: 'open-font', css };
 }
 
 /**
  * Pairs `<u>`…`</u>` and `<font …>`…`</font>` among inline siblings. Returns
- * the role of each paired node by index, or null when the list is not a
- * valid nesting (then every tag stays ordinary inline HTML).
+ * the role of each paired node by index (in index order), or null when the
+ * list is not a valid nesting (then every tag stays ordinary inline HTML).
  */
-export function pairInlineTags(siblings: TreeNode[]): Map<number, PairRole> | null {
+export function pairInlineTags(siblings: readonly InlineSibling[]): Map<number, PairRole> | null {
   const roles = new Map<number, PairRole>();
-  const stack: ('u' | 'font')[] = [];
   siblings.forEach((node, index) => {
-    const role = roleOf(node);
+    const role = inlinePairRole(node);
     if (role) roles.set(index, role);
   });
   if (roles.size === 0) return null;
+  const stack: ('u' | 'font')[] = [];
   for (const role of roles.values()) {
     if (role.kind === 'open-u' || role.kind === 'open-font') {
       const kind = role.kind === 'open-u' ? 'u' : 'font';
