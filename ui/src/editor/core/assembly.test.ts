@@ -11,14 +11,10 @@ import { RichEditorCore } from './rich-editor-core';
 const cores: RichEditorCore[] = [];
 afterEach(() => cores.splice(0).forEach((core) => core.destroy()));
 
-function mount(features?: readonly FeatureFactory[]) {
+function mount(features?: readonly FeatureFactory[], initialText = '# Title\n\ntext') {
   const host = document.createElement('div');
   document.body.append(host);
-  const core = new RichEditorCore(
-    host,
-    { initialText: '# Title\n\ntext', autoFocus: false },
-    features,
-  );
+  const core = new RichEditorCore(host, { initialText, autoFocus: false }, features);
   cores.push(core);
   return core;
 }
@@ -87,4 +83,21 @@ test('plugins are ordered by slot, and keep their given order within a slot', ()
   ]).map((e) => e.plugin);
   expect(ordered).toEqual([history, links, keymapA, keymapB]);
   expect(PLUGIN_ORDER.indexOf('windowing')).toBe(PLUGIN_ORDER.indexOf('history') + 1);
+});
+
+describe('windowing of large documents', () => {
+  const text =
+    Array.from({ length: 450 }, (_, i) => `Paragraph ${i}.`).join('\n\n') + '\n\n```\ncode\n```\n';
+  const keepsCode: FeatureFactory = () => ({ name: 'keeps-code', unwindowedTypes: ['codeBlock'] });
+
+  test.each([
+    ['every top-level block type may become a placeholder', EDITOR_FEATURES, true],
+    ['a type a feature keeps rendered never does', [...EDITOR_FEATURES, keepsCode], false],
+  ])('%s', (_name, features, placeholder) => {
+    const view = mount(features, text).__test.view!;
+    const blocks = view.dom.children;
+    expect(blocks[0].classList.contains('md-block-placeholder')).toBe(false);
+    expect(blocks[300].classList.contains('md-block-placeholder')).toBe(true);
+    expect(blocks[blocks.length - 1].classList.contains('md-block-placeholder')).toBe(placeholder);
+  });
 });

@@ -146,10 +146,6 @@ export class RichEditorCore {
     for (const feature of this.features) feature.propsChanged?.(props, before);
   }
 
-  setMode(mode: EditorMode): void {
-    this.setProps({ ...this.props, mode });
-  }
-
   private applyMode(): void {
     this.host.classList.toggle('is-browse', this.mode() === 'browse');
     this.view?.setProps({ editable: () => this.mode() === 'edit' });
