@@ -96,8 +96,9 @@ class MenuRecent {
   std::vector<MenuRecentItem> items;
 };
 
-// The one watched path; every watch and unwatch bumps the generation so older
-// watcher threads notice they are superseded and end without being joined.
+// The one watched path; every watch and unwatch bumps the generation, so a
+// watcher thread that is between two looks when it is superseded ends without
+// reporting. (The threads themselves are stopped and joined by their owner.)
 class WatchState {
  public:
   // Replaces the watched path (none = nothing watched) and returns the new
