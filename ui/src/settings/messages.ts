@@ -22,6 +22,9 @@ const ROWS = {
   'dialog.saveTitle': ['Save', '保存'],
 
   'export.filterHtml': ['HTML page', 'HTML 网页'],
+  // Texts inside rendered documents: the footnote list's title, the contents entry of an empty heading.
+  'export.footnotesTitle': ['Footnotes', '脚注'],
+  'export.untitledHeading': ['(Untitled)', '（无标题）'],
   'export.filterPdf': ['PDF document', 'PDF 文档'],
   'export.filterDocx': ['Word document', 'Word 文档'],
   'export.filterPng': ['PNG image', 'PNG 图片'],
@@ -42,6 +45,9 @@ const ROWS = {
     'Folder in the browser store (leave empty for the root):',
     '浏览器本地存储中的文件夹（留空表示根目录）：',
   ],
+
+  // The rich editor's prompt box for a link address.
+  'preview.linkPrompt': ['Link URL', '链接地址'],
 
   'error.not_found': ['Path not found: {path}', '路径不存在：{path}'],
   'error.not_permitted': ['Path is not authorized: {path}', '路径未获授权，拒绝访问：{path}'],
