@@ -3,12 +3,14 @@ import {
   useCallback,
   useEffect,
   useImperativeHandle,
+  useMemo,
   useRef,
   useState,
   type KeyboardEvent,
   type PointerEvent,
 } from 'react';
 import type { HostAdapter } from '../host-adapter/host-adapter';
+import { FileTreeModel } from './file-tree-model';
 import { FileTreePanel } from './FileTreePanel';
 import { OutlinePanel } from './OutlinePanel';
 import type { OutlineItem } from './outline-rows';
@@ -75,6 +77,10 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
   const [dragging, setDragging] = useState(false);
   const [caseSensitive, setCaseSensitive] = useState(false);
   const queryField = useRef<HTMLInputElement>(null);
+  // The tree outlives panel switches: it is rebuilt only when the root changes.
+  const tree = useMemo(() => new FileTreeModel(props.host), [props.host]);
+  useEffect(() => tree.setRoot(props.root), [tree, props.root]);
+  useEffect(() => void tree.reveal(props.activePath), [tree, props.root, props.activePath]);
   const onPanelChange = props.onPanelChange;
 
   const show = useCallback(
@@ -236,7 +242,7 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
       <div className="md-sidebar-panel" role="tabpanel" data-panel={panel}>
         {panel === 'files' && (
           <FileTreePanel
-            host={props.host}
+            model={tree}
             t={t}
             describe={props.describe}
             root={props.root}

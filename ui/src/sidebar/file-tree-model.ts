@@ -37,15 +37,22 @@ export class FileTreeModel {
   private scanKey: string | null = null;
   private scanArgs: { showAll: boolean; retry: number } | null = null;
   private readonly pending = new Map<string, Promise<readonly DirEntry[]>>();
+  private readonly listeners = new Set<(state: FileTreeState) => void>();
 
   constructor(
     private readonly host: HostAdapter,
-    private readonly onChange: (state: FileTreeState) => void,
-  ) {}
-
-  current(): FileTreeState {
-    return this.state;
+    onChange?: (state: FileTreeState) => void,
+  ) {
+    if (onChange) this.listeners.add(onChange);
   }
+
+  current = (): FileTreeState => this.state;
+
+  /** Calls the listener after every change; returns the function that stops it. */
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
 
   /** A new root: forget everything, expand the root alone and load it. */
   setRoot(root: string | null): void {
@@ -168,6 +175,6 @@ export class FileTreeModel {
 
   private set(state: FileTreeState): void {
     this.state = state;
-    this.onChange(state);
+    for (const listener of Array.from(this.listeners)) listener(state);
   }
 }
