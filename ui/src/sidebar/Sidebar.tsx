@@ -85,13 +85,12 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
 
   const show = useCallback(
     (next: PanelId, byUser: boolean) => {
-      setPanel((previous) => {
-        if (previous !== next) setQuery('');
-        return next;
-      });
+      // The one query field serves every panel; a new panel starts empty.
+      if (next !== panel) setQuery('');
+      setPanel(next);
       onPanelChange?.(next, byUser);
     },
-    [onPanelChange],
+    [panel, onPanelChange],
   );
 
   useImperativeHandle(
