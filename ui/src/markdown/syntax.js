@@ -15,9 +15,16 @@ function blockDirectives() {
   return { flow };
 }
 
+// Literal autolinks (`www.`, `http://`, e-mail addresses) are recognised by the tokenizer only. The
+// library's second pass finds them again in the values of text nodes, where escapes are already resolved:
+// with it no written form of such text stays text (`http\://a.b` would still open as a link).
+function gfmWithoutTextPass() {
+  return gfmFromMarkdown().map((extension) => ({ ...extension, transforms: [] }));
+}
+
 const options = {
   extensions: [gfm(), math({ singleDollarTextMath: true }), blockDirectives()],
-  mdastExtensions: [gfmFromMarkdown(), mathFromMarkdown(), directiveFromMarkdown()],
+  mdastExtensions: [gfmWithoutTextPass(), mathFromMarkdown(), directiveFromMarkdown()],
 };
 
 /** Parses a body into the libraries' syntax tree, before the dialect's own passes. */
