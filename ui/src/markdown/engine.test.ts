@@ -196,6 +196,18 @@ describe('incremental serialisation', () => {
     expect(serializeIncremental(next, baseline, style)).toBe(saved);
   });
 
+  test('behind a byte-order mark, raw blocks after a heading keep their exact source', () => {
+    // A heading after a blank line lets the parser read the text in sections.
+    const body = '\uFEFFa\n\n# H\n\n[x]: /u\n\nb [x] `c`\n';
+    const doc = markdownToDocument(body);
+    expect(doc.child(2).attrs.value).toBe('[x]: /u');
+    const { baseline } = buildBaseline(body);
+    const next = doc.copy(doc.content.replaceChild(0, para('A')));
+    expect(serializeIncremental(next, baseline, style)).toBe(
+      '\uFEFFA\n\n# H\n\n[x]: /u\n\nb [x] `c`\n',
+    );
+  });
+
   test('a block map is never made for lone carriage returns', () => {
     const { ok, baseline } = buildBaseline('a\rb\r\rc');
     expect(ok).toBe(true);

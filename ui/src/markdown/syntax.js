@@ -75,11 +75,14 @@ function parseSections(body, starts, closedAtEnd) {
   }
   const children = [];
   let line = 0;
+  // The parser leaves a leading byte-order mark out of the offsets of the first section only; the other
+  // sections are made to count the same way, so that one shift past the mark fits all of them.
+  const bom = body.charCodeAt(0) === 0xfeff ? 1 : 0;
   for (let k = 0; k < trees.length; k++) {
     const from = bounds[k];
     const to = bounds[k + 1];
     for (const child of trees[k].children) {
-      shift(child, line, from, new Set());
+      shift(child, line, k === 0 ? from : from - bom, new Set());
       children.push(child);
     }
     for (let i = body.indexOf('\n', from); i >= 0 && i < to; i = body.indexOf('\n', i + 1)) line++;
