@@ -175,12 +175,25 @@ function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle)
 
   let prefix = 0;
   const limit = Math.min(base.length, current.length);
-  while (prefix < limit && same(base[prefix], current[prefix])) prefix++;
-  let suffix = 0;
+  // Blocks of equal text are told apart by their node objects: deleting one of two equal blocks deletes
+  // that one, not its twin.
+  const shifted = (a: PMNode, b: PMNode, nextA: PMNode | undefined, nextB: PMNode | undefined) =>
+    a !== b && (b === nextA || a === nextB);
   while (
-    suffix < limit - prefix &&
-    same(base[base.length - 1 - suffix], current[current.length - 1 - suffix])
-  ) {
+    prefix < limit &&
+    same(base[prefix], current[prefix]) &&
+    !shifted(base[prefix], current[prefix], base[prefix + 1], current[prefix + 1])
+  )
+    prefix++;
+  let suffix = 0;
+  while (suffix < limit - prefix) {
+    const a = base[base.length - 1 - suffix];
+    const b = current[current.length - 1 - suffix];
+    if (
+      !same(a, b) ||
+      shifted(a, b, base[base.length - 2 - suffix], current[current.length - 2 - suffix])
+    )
+      break;
     suffix++;
   }
   const middle = pairMiddle(base, current, prefix, suffix, style);
@@ -277,7 +290,7 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
   const lines = lineTableOf(baseline);
   // A block moved elsewhere keeps its node object.
   let moved: Map<PMNode, number> | null = null;
-  const ctx: SpliceContext = { body, style, inline: true };
+  const ctx: SpliceContext = { body, style, inline: 'cut' };
   for (const item of middle) {
     if ('from' in item) continue;
     if (!moved) {
@@ -303,7 +316,7 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
     const lineStart = lines.starts[spans[k].startLine - 1];
     const lineEnd = lines.ends[spans[k].endLine - 1];
     if (info.start < lineStart || info.end > lineEnd) continue;
-    for (const inline of [true, false]) {
+    for (const inline of ['cut', 'runs', 'none'] as const) {
       const spliced = writeAgainst(item.node, blocks[k], { ...ctx, inline }, '');
       if (spliced === null) break;
       const text = body.slice(lineStart, info.start) + spliced + body.slice(info.end, lineEnd);
@@ -345,13 +358,15 @@ function sameContent(a: PMNode, b: PMNode): boolean {
 
 // ---- Where blocks meet ----
 
+const INDENTED_CODE = /^(?: {4}|\t)/;
+
 function listMarker(text: string): string | null {
   const match = /^[ \t>]*(?:([-*+])|\d{1,9}([.)]))(?:[ \t]|$)/.exec(text);
   return match ? (match[1] ?? match[2]) : null;
 }
 
-/** Two lists that now follow each other would read as one: the second is written with the other bullet
- *  (or delimiter). */
+/** Blocks that now follow each other and would read as one: of two lists of one kind, the second is
+ *  written with the other bullet (or delimiter); of two indented code blocks, the second is fenced. */
 function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle): void {
   const base = baseline.blocks;
   const lines = lineTableOf(baseline);
@@ -367,22 +382,53 @@ function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle)
     const item = items[k];
     const a = 'from' in before ? base[before.to] : before.node;
     const b = 'from' in item ? base[item.from] : item.node;
-    if (a.type.name !== 'list' || b.type.name !== 'list' || a.attrs.kind !== b.attrs.kind) continue;
-    const markerA = listMarker(textOf(before, 'from' in before ? before.to : -1));
-    const markerB = listMarker(textOf(item, 'from' in item ? item.from : -1));
-    if (!markerA || markerA !== markerB) continue;
-    const ordered = a.attrs.kind === 'ordered';
-    const bullet = (['-', '*', '+'] as const).find((c) => c !== markerA)!;
-    const text = renderTree(
-      { type: 'root', children: [blockToTree(b)!] },
-      ordered ? style : { ...style, bullet },
-      ordered && markerA === '.' ? ')' : '.',
-    ).replace(/\n+$/, '');
+    let text: string;
+    const textA = textOf(before, 'from' in before ? before.to : -1);
+    const textB = textOf(item, 'from' in item ? item.from : -1);
+    if (a.type.name === 'codeBlock' && b.type.name === 'codeBlock') {
+      // Two indented code blocks with only blank lines between them are one: the second gets a fence.
+      if (!INDENTED_CODE.test(textA) || !INDENTED_CODE.test(textB)) continue;
+      text = blockMarkdown(b, style);
+    } else {
+      if (a.type.name !== 'list' || b.type.name !== 'list' || a.attrs.kind !== b.attrs.kind)
+        continue;
+      const markerA = listMarker(textA);
+      if (!markerA || markerA !== listMarker(textB)) continue;
+      const ordered = a.attrs.kind === 'ordered';
+      const bullet = (['-', '*', '+'] as const).find((c) => c !== markerA)!;
+      text = renderTree(
+        { type: 'root', children: [blockToTree(b)!] },
+        ordered ? style : { ...style, bullet },
+        ordered && markerA === '.' ? ')' : '.',
+      ).replace(/\n+$/, '');
+    }
     if ('from' in item) {
       const split: Item = { node: b, before: item.from, after: item.from, text };
       if (item.from === item.to) items[k] = split;
       else items.splice(k, 1, split, { from: item.from + 1, to: item.to });
     } else item.text = text;
+  }
+}
+
+// Ends the last block of the text as read when it ran to the end (an unclosed fence), where `out` ends
+// with it: after its last line of content, so that what it holds stays the same.
+function endOpenBlock(out: string, baseline: Baseline, nl: string): string {
+  const lines = lineTableOf(baseline);
+  const last = baseline.spans.length - 1;
+  const node = baseline.blocks[last];
+  const source = baseline.body.slice(
+    lines.starts[baseline.spans[last].startLine - 1],
+    lines.ends[baseline.spans[last].endLine - 1],
+  );
+  const closer = closerOfOpenBlock(node, source, nl);
+  if (!closer || !out.endsWith(source)) return out;
+  const kept = out.slice(0, out.length - source.length);
+  // Blank lines at its end may or may not be content: the closing line goes where the block reads the same.
+  for (let text = source; ;) {
+    if (readsAs(text + closer, node, baseline)) return kept + text + closer;
+    const shorter = text.replace(/\r?\n[ \t]*$/, '');
+    if (shorter === text) return out + closer;
+    text = shorter;
   }
 }
 
@@ -407,8 +453,7 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   items.forEach((item, index) => {
     const final = index === items.length - 1;
     // A block that ran to the end of the text as read (an unclosed fence) is ended before another follows.
-    if (previous && lastCopied(previous) === last)
-      out += closerOfOpenBlock(baseline.blocks[last], body.slice(start(last), end(last)), lines.nl);
+    if (previous && lastCopied(previous) === last) out = endOpenBlock(out, baseline, lines.nl);
     if ('from' in item) {
       if (previous === null) sliceFrom = start(item.from);
       else if ('from' in previous) {

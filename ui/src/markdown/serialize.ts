@@ -160,15 +160,34 @@ export function withDefinitions<T>(labels: ReadonlySet<string>, write: () => T):
 }
 
 // `\[\[label]]` (and `\!\[\[label]]`) as the escaping writes a wiki link.
-const ESCAPED_WIKI = /(\\?!)?\\\[\\\[((?:[^[\]\n\\]|\\[^\n])+?)\]\](?![([:])/g;
+// Not after `]` (it would be the label of a full reference), not before `(`, `[` or `:`.
+const ESCAPED_WIKI = /(?<![\]\\])(\\?!)?\\\[\\\[((?:[^[\]\n\\]|\\[^\n])+?)\]\](?![([:])/g;
 
-function unescapeWikiLinks(written: string): string {
+function unescapeWikiLinks(written: string, before: string, after: string): string {
   if (!written.includes('\\[\\[')) return written;
-  return written.replace(ESCAPED_WIKI, (whole, bang: string | undefined, inner: string) => {
-    const label = inner.replace(/\\([!-/:-@[-`{-~])/g, '$1');
-    if (definedLabels.has(labelKey(label))) return whole;
-    return `${bang ? '!' : ''}[[${inner}]]`;
-  });
+  // What stands around the text node counts for its first and last wiki link.
+  const next = after.charAt(0);
+  const tail = next === '(' || next === '[' || next === ':' ? next : '';
+  const lead = before.endsWith(']') ? ']' : '';
+  const replaced = (lead + written + tail).replace(
+    ESCAPED_WIKI,
+    (whole, bang: string | undefined, inner: string) => {
+      const label = inner.replace(/\\([!-/:-@[-`{-~])/g, '$1');
+      if (definedLabels.has(labelKey(label))) return whole;
+      return `${bang ? '!' : ''}[[${inner}]]`;
+    },
+  );
+  // The look-around never takes the characters around.
+  return replaced.slice(lead.length, tail ? -tail.length : undefined);
+}
+
+// `\[ … \]` and `\( … \)` in text read back as math: when the writer escaped a closing bracket or
+// parenthesis, opening ones are written as character references instead.
+function defeatBracketMath(written: string): string {
+  let out = written;
+  if (out.includes('\\]')) out = out.replace(/\\\[/g, '&#x5B;');
+  if (out.includes('\\)')) out = out.replace(/\\\(/g, '&#x28;');
+  return out;
 }
 
 const text: Handle = (node: Text, parent, state, info) => {
@@ -179,7 +198,7 @@ const text: Handle = (node: Text, parent, state, info) => {
     afterNode: siblings[index + 1],
     beforeNode: siblings[index - 1],
   } as never);
-  return unescapeWikiLinks(written);
+  return defeatBracketMath(unescapeWikiLinks(written, info.before ?? '', info.after ?? ''));
 };
 
 // ---- Inline content written on its own (a changed stretch of a text block) ----
@@ -215,7 +234,13 @@ export function renderPhrasing(
     { type: 'root', children: [fragment as unknown as RootContent] },
     writerOptions(style),
   );
-  return written.endsWith('\n') ? written.slice(0, -1) : written;
+  const text = written.endsWith('\n') ? written.slice(0, -1) : written;
+  // Spaces at the edges of a paragraph, heading or cell are not read as content: references keep them.
+  return text.replace(/^[ \t]/, edgeSpace).replace(/(?<!\\)[ \t]$/, edgeSpace);
+}
+
+function edgeSpace(space: string): string {
+  return space === ' ' ? '&#x20;' : '&#x9;';
 }
 
 const optionsCache = new Map<string, Options>();

@@ -14,8 +14,9 @@ import type { MarkdownStyle } from './types';
 export interface SpliceContext {
   body: string;
   style: MarkdownStyle;
-  /** Whether text blocks keep their unchanged inline runs (else changed text blocks are written anew). */
-  inline: boolean;
+  /** How changed text blocks keep their unchanged inline runs: `cut` also cuts a text run around the
+   *  change, `runs` keeps whole unchanged runs only, `none` writes changed text blocks anew. */
+  inline: 'cut' | 'runs' | 'none';
 }
 
 /**
@@ -182,8 +183,12 @@ function writeChildren(
   const gapAfter = (k: number) => body.slice(spans[k].end, spans[k + 1].start);
   const loose = kind === 'list' ? node.attrs.spread === true : kind === 'block' || kind === 'item';
   const synthetic = '\n' + (loose ? linePrefix.replace(/[ \t]+$/, '') + '\n' : '') + linePrefix;
+  // Next to a child written anew, list items take a gap of the list as read (tight or loose); other
+  // blocks are set apart by a blank line, so that a paragraph never continues into the next block.
   const anyGap = (near: number) =>
-    spans.length < 2 ? synthetic : gapAfter(Math.max(0, Math.min(near, spans.length - 2)));
+    kind !== 'list' || spans.length < 2
+      ? synthetic
+      : gapAfter(Math.max(0, Math.min(near, spans.length - 2)));
 
   let out = body.slice(info.start, first.start);
   let previousOld = -1;
@@ -371,7 +376,7 @@ function writeTextBlock(
   constructs: string[] | null,
 ): string | null {
   const runs = info.runs;
-  if (!ctx.inline || !runs || !runs.length) return null;
+  if (ctx.inline === 'none' || !runs || !runs.length) return null;
   const { body } = ctx;
   const head = body.slice(info.start, runs[0].start);
   const tail = body.slice(runs[runs.length - 1].end, info.end);
@@ -480,6 +485,10 @@ function spliceRuns(
     insertion ? from < p && to > p : from < oldEnd && to > p,
   );
   const copy = (list: typeof placed) => list.map(({ run }) => raw(body.slice(run.start, run.end)));
+  // Keeping whole runs only: text put between two runs is written together with both of them (their
+  // delimiters may read differently next to it).
+  if (!touched.length && ctx.inline === 'runs')
+    touched.push(...placed.filter(({ from, to }) => to === p || from === p));
   if (!touched.length) {
     const before = placed.filter(({ to }) => to <= p);
     const after = placed.filter(({ from }) => from >= oldEnd);
@@ -512,7 +521,7 @@ function spliceRuns(
         }
       }
     }
-    if (run.kind === 'text' && run.value !== undefined) {
+    if (run.kind === 'text' && run.value !== undefined && ctx.inline === 'cut') {
       const map = alignTextToSource(run.value, body.slice(run.start, run.end));
       const cutFrom = map?.[p - from] ?? -1;
       const cutTo = map?.[oldEnd - from] ?? -1;
