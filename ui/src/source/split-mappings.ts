@@ -158,9 +158,54 @@ export function sourceTopLine(
 }
 
 /**
- * The rich pane's scroll top that shows at its top the block (and the same
- * share of it) that the source pane shows at its top.
+ * The rich pane's scroll top that shows at its top the block holding a
+ * normalised (fractional) line, and the same share of it; without such a
+ * block, the same share of the rich range as `fallbackFraction`.
  */
+export function richScrollTopForLine(
+  entries: readonly BlockIndexEntry[],
+  line: number,
+  fallbackFraction: number,
+  rich: ScrollMetrics,
+  blockBox: (index: number) => BlockBox | null,
+): number {
+  const index = blockAtLine(entries, line);
+  const box = index === null ? null : blockBox(index);
+  if (index === null || !box)
+    return clampScrollTop(rich, scrollTopAtFraction(rich, fallbackFraction));
+  const entry = entries[index];
+  const f = clamp((line - entry.startLine) / Math.max(1, entry.lines.length), 0, 1);
+  return clampScrollTop(rich, box.top + f * box.height);
+}
+
+/**
+ * The normalised (fractional) line the rich pane shows at its top: its first
+ * visible block's start plus the share of the block above the view; null when
+ * no block applies.
+ */
+export function richTopLine(
+  entries: readonly BlockIndexEntry[],
+  rich: ScrollMetrics,
+  firstVisibleBlock: number | null,
+  blockBox: (index: number) => BlockBox | null,
+): number | null {
+  const entry = firstVisibleBlock === null ? undefined : entries[firstVisibleBlock];
+  const box = entry ? blockBox(firstVisibleBlock!) : null;
+  if (!entry || !box) return null;
+  const f = box.height > 0 ? clamp((rich.scrollTop - box.top) / box.height, 0, 1) : 0;
+  return entry.startLine + f * Math.max(1, entry.lines.length);
+}
+
+/** The source scroll top that puts a normalised line at the top, with uniform line heights. */
+export function sourceScrollTopForLine(
+  line: number,
+  geometry: SourceGeometry,
+  frontmatterLines: number,
+): number {
+  return Math.max(0, geometry.topPadding + (line - frontmatterLines - 1) * lineHeightOf(geometry));
+}
+
+/** `richScrollTopForLine` for the line at the top of a source pane of uniform line height. */
 export function scrollSourceToRich(
   entries: readonly BlockIndexEntry[],
   source: ScrollMetrics,
@@ -170,19 +215,10 @@ export function scrollSourceToRich(
   frontmatterLines: number,
 ): number {
   const line = sourceTopLine(source.scrollTop, geometry, frontmatterLines);
-  const index = blockAtLine(entries, line);
-  const box = index === null ? null : blockBox(index);
-  if (index === null || !box)
-    return clampScrollTop(rich, scrollTopAtFraction(rich, scrollFraction(source)));
-  const entry = entries[index];
-  const f = clamp((line - entry.startLine) / Math.max(1, entry.lines.length), 0, 1);
-  return clampScrollTop(rich, box.top + f * box.height);
+  return richScrollTopForLine(entries, line, scrollFraction(source), rich, blockBox);
 }
 
-/**
- * The source pane's scroll top that shows at its top the line of the rich
- * pane's first visible block (and the same share of it).
- */
+/** The scroll top of a source pane of uniform line height for `richTopLine`. */
 export function scrollRichToSource(
   entries: readonly BlockIndexEntry[],
   rich: ScrollMetrics,
@@ -192,14 +228,10 @@ export function scrollRichToSource(
   geometry: SourceGeometry,
   frontmatterLines: number,
 ): number {
-  const entry = firstVisibleBlock === null ? undefined : entries[firstVisibleBlock];
-  const box = entry ? blockBox(firstVisibleBlock!) : null;
-  if (!entry || !box)
+  const line = richTopLine(entries, rich, firstVisibleBlock, blockBox);
+  if (line === null)
     return clampScrollTop(source, scrollTopAtFraction(source, scrollFraction(rich)));
-  const f = box.height > 0 ? clamp((rich.scrollTop - box.top) / box.height, 0, 1) : 0;
-  const line = entry.startLine + f * Math.max(1, entry.lines.length);
-  const top = geometry.topPadding + (line - frontmatterLines - 1) * lineHeightOf(geometry);
-  return clampScrollTop(source, Math.max(0, top));
+  return clampScrollTop(source, sourceScrollTopForLine(line, geometry, frontmatterLines));
 }
 
 /**
