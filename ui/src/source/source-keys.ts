@@ -41,7 +41,7 @@ const pendingCloser = StateField.define<number | null>({
     if (tr.docChanged) value = tr.changes.mapPos(value, 1);
     const head = tr.state.selection.main;
     const sameLine = tr.state.doc.lineAt(head.head).number === tr.state.doc.lineAt(value).number;
-    return head.empty && head.head <= value && sameLine ? value : null;
+    return head.empty && head.head >= value && head.head < value + 2 && sameLine ? value : null;
   },
 });
 
@@ -75,8 +75,14 @@ const emphasisInput = EditorView.inputHandler.of((view, from, to, text) => {
   if (WRAPPING_CHARACTERS.includes(text) && state.selection.ranges.every((r) => !r.empty))
     return wrapSelections(view, text);
   if (text !== '*' || from !== to || state.selection.ranges.length !== 1) return false;
-  if (state.field(pendingCloser) === from && state.sliceDoc(from, from + 2) === '**') {
-    view.dispatch({ selection: { anchor: from + 2 }, annotations: closerAt.of(null) });
+  const closer = state.field(pendingCloser);
+  if (
+    closer !== null &&
+    from >= closer &&
+    from < closer + 2 &&
+    state.sliceDoc(from, from + 1) === '*'
+  ) {
+    view.dispatch({ selection: { anchor: from + 1 } });
     return true;
   }
   const line = state.doc.lineAt(from);
