@@ -21,6 +21,7 @@ import {
   type DisplayForm,
 } from './display-form';
 import { exactLineBreaks } from './held-text';
+import { LARGE_BODY_CHARS, largeBodyHighlight } from './large-body-highlight';
 import { mirrorLines, setMirrorLinesEffect } from './mirror-lines';
 import { sourceKeys } from './source-keys';
 import { sourceHighlighting, sourceMarkdown } from './source-language';
@@ -117,7 +118,7 @@ export class SourceEditorCore {
     const o = this.options;
     const extensions: Extension[] = [
       exactLineBreaks,
-      this.language.of(o.plainText ? [] : [sourceMarkdown(), sourceHighlighting]),
+      this.language.of(this.languageExtensions(!!o.plainText, shown.length)),
       this.wrapping.of(o.wrap === false ? [] : EditorView.lineWrapping),
       this.gutter.of(o.lineNumbers ? [lineNumbers(), highlightActiveLineGutter()] : []),
       this.editable.of(this.editableExtensions(!!o.readOnly)),
@@ -132,6 +133,15 @@ export class SourceEditorCore {
       EditorView.updateListener.of((update) => this.onUpdate(update)),
     ];
     return EditorState.create({ doc: shown, extensions });
+  }
+
+  /**
+   * The Markdown grammar, or for a body too large to parse quickly the
+   * highlighting of the lines in view; nothing for plain text.
+   */
+  private languageExtensions(plainText: boolean, length: number): Extension {
+    if (plainText) return [];
+    return length > LARGE_BODY_CHARS ? largeBodyHighlight : [sourceMarkdown(), sourceHighlighting];
   }
 
   private editableExtensions(readOnly: boolean): Extension {
@@ -193,7 +203,9 @@ export class SourceEditorCore {
     const effects = [];
     if (!!old.plainText !== !!options.plainText)
       effects.push(
-        this.language.reconfigure(options.plainText ? [] : [sourceMarkdown(), sourceHighlighting]),
+        this.language.reconfigure(
+          this.languageExtensions(!!options.plainText, this.view.state.doc.length),
+        ),
       );
     if ((old.wrap !== false) !== (options.wrap !== false))
       effects.push(

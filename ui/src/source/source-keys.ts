@@ -10,7 +10,7 @@ import {
   insertNewlineAndIndent,
 } from '@codemirror/commands';
 import { deleteMarkupBackward, insertNewlineContinueMarkup } from '@codemirror/lang-markdown';
-import { indentUnit } from '@codemirror/language';
+import { indentUnit, syntaxTree } from '@codemirror/language';
 import { searchKeymap } from '@codemirror/search';
 import {
   Annotation,
@@ -98,11 +98,55 @@ const emphasisInput = EditorView.inputHandler.of((view, from, to, text) => {
   return true;
 });
 
+const LIST_ITEM = /^(\s*)(?:([-*+])|(\d{1,9})([.)]))(\s+)(\[[ xX]\]\s+)?/;
+const QUOTE = /^\s*(?:>\s?)+/;
+
+/**
+ * List and quote continuation read from the line alone, for text without
+ * the Markdown grammar (a body too large to parse): Enter on an item starts
+ * the next one, Enter on an empty item ends the list.
+ */
+export function continueMarkupByLine(view: EditorView): boolean {
+  const state = view.state;
+  if (syntaxTree(state).length > 0 || state.selection.ranges.length !== 1) return false;
+  const { head, empty } = state.selection.main;
+  if (!empty) return false;
+  const line = state.doc.lineAt(head);
+  const item = LIST_ITEM.exec(line.text);
+  const quote = item ? null : QUOTE.exec(line.text);
+  const marker = item?.[0] ?? quote?.[0];
+  if (!marker || head - line.from < marker.length) return false;
+  if (line.text.trim() === marker.trim()) {
+    view.dispatch({
+      changes: { from: line.from, to: line.to },
+      selection: { anchor: line.from },
+      userEvent: 'delete',
+    });
+    return true;
+  }
+  let next = marker;
+  if (item) {
+    const [, indent, bullet, number, delimiter, space, task] = item;
+    const mark = bullet ?? `${Number(number) + 1}${delimiter}`;
+    next = `${indent}${mark}${space}${task ? '[ ] ' : ''}`;
+  }
+  view.dispatch({
+    changes: { from: head, insert: `\n${next}` },
+    selection: { anchor: head + 1 + next.length },
+    scrollIntoView: true,
+    userEvent: 'input',
+  });
+  return true;
+}
+
 /** Enter continues a list or quote; elsewhere it keeps the indentation. */
 const enterKeys: KeyBinding[] = [
   {
     key: 'Enter',
-    run: (view) => insertNewlineContinueMarkup(view) || insertNewlineAndIndent(view),
+    run: (view) =>
+      insertNewlineContinueMarkup(view) ||
+      continueMarkupByLine(view) ||
+      insertNewlineAndIndent(view),
   },
   { key: 'Backspace', run: deleteMarkupBackward },
   // Tab and Shift-Tab indent the lines (a list item moves a level), four spaces a step.
