@@ -228,6 +228,51 @@ describe('the source editor', () => {
   });
 });
 
+describe('a body too large for the grammar', () => {
+  test('is coloured in view, continues lists by line, and reports its exact text after a pause', async () => {
+    const filler = 'Some words in a paragraph of filler text, **strong** here.\n\n';
+    await page.evaluate((filler) => {
+      const fx = (window as any).fx;
+      fx.unmount();
+      const middle = '- first item\n';
+      const half = filler.repeat(Math.ceil(2_200_000 / filler.length));
+      (window as any).largeBody = half + middle + half;
+      fx.renderSource({ text: (window as any).largeBody });
+      const ed = fx.source.current;
+      const line = ed.view.state.doc.lineAt(half.length).number;
+      ed.setCaret(line, 99, { focus: true });
+    }, filler);
+    const strongInView = await page.evaluate(
+      () =>
+        Array.from(document.querySelectorAll('#source-pane .cm-line span')).filter(
+          (el) => el.textContent === '**strong**',
+        ).length,
+    );
+    expect(strongInView).toBeGreaterThan(0);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('second');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    // The change report waits for a pause in typing (or for the editor to lose the focus).
+    await page.evaluate(() => (window as any).fx.source.current.view.contentDOM.blur());
+    await page.waitForFunction(() => {
+      const w = window as any;
+      const expected = w.largeBody.replace('- first item\n', '- first item\n- second\n\n');
+      return w.fx.log.changes[w.fx.log.changes.length - 1] === expected;
+    });
+    const result = await page.evaluate(() => {
+      const w = window as any;
+      const expected = w.largeBody.replace('- first item\n', '- first item\n- second\n\n');
+      return {
+        text: w.fx.source.current.getText() === expected,
+        // Far fewer reports than keys: each one builds the whole text.
+        fewReports: w.fx.log.changes.length < 4,
+      };
+    });
+    expect(result).toEqual({ text: true, fewReports: true });
+  });
+});
+
 describe('input methods in the source editor', () => {
   test('compositions commit whole, in lists, brackets and after typing', async () => {
     await mount('- a', [1, 99]);

@@ -45,7 +45,7 @@ const INLINE: [RegExp, Decoration][] = [
 ];
 
 /** The pieces of one line: its block marker, then inline spans that do not overlap. */
-function linePieces(text: string, start: number): Piece[] {
+export function linePieces(text: string, start: number): Piece[] {
   const pieces: Piece[] = [];
   const heading = /^ {0,3}(#{1,6})\s/.exec(text);
   if (heading) {
