@@ -173,6 +173,33 @@ describe('the source editor', () => {
     expect(await page.getAttribute('#source-pane .cm-content', 'aria-label')).toBe('«source.aria»');
   });
 
+  test('find hits mark their lines and a reveal range selects in the body offsets', async () => {
+    const text = 'alpha\r\nbeta\r\ngamma beta\r\n&#x20;beta\r\n';
+    const hits = [...text.matchAll(/beta/g)].map((m) => ({ start: m.index!, end: m.index! + 4 }));
+    await mount(text, [1, 1], { findHits: hits, findActive: 1 });
+    const marks = () =>
+      page.evaluate(() =>
+        Array.from(document.querySelectorAll('#source-pane .cm-line')).map((l) =>
+          [...l.classList].filter((c) => c.startsWith('source-') || c === 'is-active').join(' '),
+        ),
+      );
+    expect(await marks()).toEqual(['', 'source-find', 'source-find is-active', 'source-find', '']);
+    await page.evaluate(
+      (range) => (window as any).fx.renderSource({ revealRange: range, findActive: 2 }),
+      hits[2],
+    );
+    const selected = await page.evaluate(() => {
+      const view = (window as any).fx.source.current.view;
+      const { from, to } = view.state.selection.main;
+      return view.state.sliceDoc(from, to);
+    });
+    expect(selected).toBe('beta');
+    expect(await page.evaluate(() => (window as any).fx.source.current.selectionRange())).toEqual(
+      hits[2],
+    );
+    expect((await marks())[3]).toBe('source-find is-active');
+  });
+
   test('line numbers and soft wrap switch in place; read-only refuses typing', async () => {
     await mount('a\nb', [1, 1], { lineNumbers: true });
     expect(await page.locator('#source-pane .cm-lineNumbers').count()).toBe(1);

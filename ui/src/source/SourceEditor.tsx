@@ -1,6 +1,6 @@
 import { forwardRef, useImperativeHandle, useLayoutEffect, useRef } from 'react';
 import type { EditorView } from '@codemirror/view';
-import { SourceEditorCore, type SourceCaret } from './source-editor-core';
+import { SourceEditorCore, type SourceCaret, type TextRange } from './source-editor-core';
 import type { Translate } from './source-phrases';
 
 export interface SourceEditorProps {
@@ -19,6 +19,11 @@ export interface SourceEditorProps {
   lineNumbers?: boolean;
   /** A plain-text file: no Markdown grammar. */
   plainText?: boolean;
+  /** Find hits as offsets into `text`: their lines get "source-find" ("is-active" for `findActive`). */
+  findHits?: readonly TextRange[];
+  findActive?: number;
+  /** When it changes, this range of `text` is selected and scrolled to the centre. */
+  revealRange?: TextRange | null;
   /** The shell's translate function; the interface's current language otherwise. */
   t?: Translate;
   className?: string;
@@ -48,6 +53,8 @@ export interface SourceEditorHandle {
   selectionLines(): { startLine: number; endLine: number };
   selectAll(): void;
   insertText(text: string): void;
+  setFindHits(hits: readonly TextRange[], active: number): void;
+  selectRange(range: TextRange): void;
   readonly view: EditorView;
 }
 
@@ -87,6 +94,9 @@ export const SourceEditor = forwardRef<SourceEditorHandle | null, SourceEditorPr
         wrap: props.wrap,
         lineNumbers: props.lineNumbers,
         plainText: props.plainText,
+        findHits: props.findHits,
+        findActive: props.findActive,
+        revealRange: props.revealRange,
         t: props.t,
         onChange: (text) => propsRef.current.onChange?.(text),
         onCaret: (caret, total) => propsRef.current.onCaret?.(caret, total),

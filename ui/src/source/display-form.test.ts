@@ -8,6 +8,7 @@ import {
   lineBreakForm,
   shownOffsetToText,
   textOffsetToShown,
+  textOffsetsToShown,
   toDisplayForm,
 } from './display-form';
 import { exactLineBreaks } from './held-text';
@@ -101,5 +102,12 @@ describe('display form', () => {
       expect(shownOffsetToText(shown, inShown, form)).toBe(inText);
       expect(textOffsetToShown(text, inText, form)).toBe(inShown);
     }
+    // Many at once, in any order, agree with one at a time (inside a piece: its start).
+    const offsets = [14, 0, 7, 4, 3, 13, 10, 5, 99];
+    expect(textOffsetsToShown(text, offsets, form)).toEqual(
+      offsets.map((o) => textOffsetToShown(text, o, form)),
+    );
+    const plain = toDisplayForm('a\nb');
+    expect(textOffsetsToShown('a\nb', [3, 1, 9], plain.form)).toEqual([3, 1, 3]);
   });
 });

@@ -112,3 +112,38 @@ export function textOffsetToShown(text: string, offset: number, form: DisplayFor
   }
   return shown;
 }
+
+/**
+ * Many body offsets as offsets in the shown text, in one pass over the body
+ * (`textOffsetToShown` for each); the result keeps the order of `offsets`.
+ */
+export function textOffsetsToShown(
+  text: string,
+  offsets: readonly number[],
+  form: DisplayForm,
+): number[] {
+  const identity =
+    form.lineBreaks !== 'crlf' && (!form.placeholder || !text.includes(ESCAPED_SPACE));
+  if (identity) return offsets.map((o) => Math.max(0, Math.min(o, text.length)));
+  const order = offsets.map((_, i) => i).sort((a, b) => offsets[a] - offsets[b]);
+  const result = new Array<number>(offsets.length);
+  let i = 0;
+  let shown = 0;
+  for (const index of order) {
+    const target = offsets[index];
+    while (i < target && i < text.length) {
+      let step = 1;
+      let width = 1;
+      if (form.lineBreaks === 'crlf' && text[i] === '\r' && text[i + 1] === '\n') step = 2;
+      else if (form.placeholder && text.startsWith(ESCAPED_SPACE, i)) {
+        step = ESCAPED_SPACE.length;
+        width = form.placeholder.length;
+      }
+      if (i + step > target) break;
+      i += step;
+      shown += width;
+    }
+    result[index] = shown;
+  }
+  return result;
+}

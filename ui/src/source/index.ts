@@ -1,5 +1,10 @@
 export { SourceEditor, type SourceEditorHandle, type SourceEditorProps } from './SourceEditor';
-export { SourceEditorCore, type SourceCaret, type SourceEditorOptions } from './source-editor-core';
+export {
+  SourceEditorCore,
+  type SourceCaret,
+  type SourceEditorOptions,
+  type TextRange,
+} from './source-editor-core';
 export {
   toDisplayForm,
   fromDisplayForm,

@@ -17,12 +17,13 @@ import {
   ESCAPED_SPACE,
   fromDisplayForm,
   shownOffsetToText,
+  textOffsetsToShown,
   toDisplayForm,
   type DisplayForm,
 } from './display-form';
 import { exactLineBreaks } from './held-text';
 import { LARGE_BODY_CHARS, largeBodyHighlight } from './large-body-highlight';
-import { mirrorLines, setMirrorLinesEffect } from './mirror-lines';
+import { findLineRanges, lineMarks, setFindLinesEffect, setMirrorLinesEffect } from './line-marks';
 import { sourceKeys } from './source-keys';
 import { sourceHighlighting, sourceMarkdown } from './source-language';
 import { sourcePhrases, type Translate } from './source-phrases';
@@ -31,6 +32,12 @@ import { sourceTheme } from './source-theme';
 export interface SourceCaret {
   line: number;
   column: number;
+}
+
+/** A range of offsets into the body text. */
+export interface TextRange {
+  start: number;
+  end: number;
 }
 
 export interface SourceEditorOptions {
@@ -47,6 +54,11 @@ export interface SourceEditorOptions {
   lineNumbers?: boolean;
   /** Plain text: no Markdown grammar, no list continuation. */
   plainText?: boolean;
+  /** Find hits (offsets into the body); their lines are marked, the active one apart. */
+  findHits?: readonly TextRange[];
+  findActive?: number;
+  /** When it changes, this range (offsets into the body) is selected and scrolled to. */
+  revealRange?: TextRange | null;
   t?: Translate;
 }
 
@@ -108,6 +120,13 @@ export class SourceEditorCore {
       state: this.createState(shown),
     });
     this.view.scrollDOM.addEventListener('scroll', this.onScrollEvent, { passive: true });
+    this.applyFindOptions();
+    if (options.revealRange) this.selectRange(options.revealRange);
+  }
+
+  private applyFindOptions(): void {
+    if (this.options.findHits?.length)
+      this.setFindHits(this.options.findHits, this.options.findActive ?? -1);
   }
 
   private t(): Translate {
@@ -128,7 +147,7 @@ export class SourceEditorCore {
       sourceKeys(),
       search({ top: true }),
       highlightSelectionMatches(),
-      mirrorLines,
+      lineMarks,
       sourceTheme,
       EditorView.updateListener.of((update) => this.onUpdate(update)),
     ];
@@ -222,6 +241,40 @@ export class SourceEditorCore {
     if (old.t !== options.t) effects.push(this.phrases.reconfigure(this.phraseExtensions()));
     if (effects.length) this.view.dispatch({ effects });
     if (options.text !== this.known) this.setText(options.text);
+    if (old.findHits !== options.findHits || old.findActive !== options.findActive)
+      this.setFindHits(options.findHits ?? [], options.findActive ?? -1);
+    if (options.revealRange && old.revealRange !== options.revealRange)
+      this.selectRange(options.revealRange);
+  }
+
+  /** Shown offsets for body offsets (the body being the text last taken in or reported). */
+  private shownOffsets(offsets: readonly number[]): number[] {
+    const length = this.view.state.doc.length;
+    return textOffsetsToShown(this.known, offsets, this.form).map((o) => Math.min(o, length));
+  }
+
+  /** Marks the lines of find hits (offsets into the body), `active` being the current one. */
+  setFindHits(hits: readonly TextRange[], active: number): void {
+    const doc = this.view.state.doc;
+    const shown = this.shownOffsets(hits.flatMap((h) => [h.start, h.end]));
+    const lines = hits.map((_, i) => {
+      const start = shown[2 * i];
+      const end = Math.max(start, shown[2 * i + 1]);
+      return {
+        fromLine: doc.lineAt(start).number,
+        toLine: doc.lineAt(end > start ? end - 1 : start).number,
+      };
+    });
+    this.view.dispatch({ effects: setFindLinesEffect.of(findLineRanges(lines, active)) });
+  }
+
+  /** Selects a range of the body and scrolls it to the vertical centre. */
+  selectRange(range: TextRange): void {
+    const [start, end] = this.shownOffsets([range.start, range.end]);
+    this.view.dispatch({
+      selection: EditorSelection.single(start, Math.max(start, end)),
+      effects: EditorView.scrollIntoView(start, { y: 'center' }),
+    });
   }
 
   // ---- handle ----
@@ -244,6 +297,7 @@ export class SourceEditorCore {
     const scrollTop = this.view.scrollDOM.scrollTop;
     this.view.setState(this.createState(shown));
     this.view.scrollDOM.scrollTop = Math.min(scrollTop, this.view.scrollDOM.scrollHeight);
+    this.applyFindOptions();
     this.reportCaret();
   }
 
