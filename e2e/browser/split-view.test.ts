@@ -1,13 +1,7 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import {
-  launchBrowser,
-  loadModule,
-  openPage,
-  repoRoot,
-  startDevServer,
-  type RunningServer,
-} from './harness';
+import { launchBrowser, startDevServer, type RunningServer } from './harness';
+import { openSourceFixture } from './source-fixture';
 
 let browser: Browser;
 let server: RunningServer;
@@ -53,19 +47,7 @@ const bodyLine = (text: string) => body.split('\n').indexOf(text) + 1;
 
 beforeAll(async () => {
   [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openPage(browser, `${server.url}/@fs${repoRoot}e2e/browser/pages/source-split.html`);
-  for (let attempt = 0; ; attempt++) {
-    try {
-      await page.waitForFunction(() => (window as any).fixtureReady === true, null, {
-        timeout: 20000,
-      });
-      await loadModule(page, `/@fs${repoRoot}e2e/browser/pages/source-split.tsx`, 'fx');
-      break;
-    } catch (error) {
-      if (attempt === 3) throw error;
-      await page.reload();
-    }
-  }
+  page = await openSourceFixture(browser, server);
   await page.evaluate((file) => (window as any).fx.renderSplit(file), FILE);
   await page.waitForFunction(() => (window as any).fx.rich.current?.getDocument() != null);
 });

@@ -22,6 +22,7 @@ import {
   type DisplayForm,
 } from './display-form';
 import { exactLineBreaks } from './held-text';
+import type { SourceEditorHandle } from './source-editor-handle';
 import { LARGE_BODY_CHARS, largeBodyHighlight } from './large-body-highlight';
 import { findLineRanges, lineMarks, setFindLinesEffect, setMirrorLinesEffect } from './line-marks';
 import { sourceKeys } from './source-keys';
@@ -41,8 +42,12 @@ export interface TextRange {
 }
 
 export interface SourceEditorOptions {
-  /** The exact body text: line breaks, escapes and all. */
+  /** The body exactly as the document layer holds it: line breaks, escapes and all. */
   text: string;
+  /**
+   * The exact body after a user change, turned back from the display form.
+   * Bodies over `IMMEDIATE_REPORT_LIMIT` report once typing pauses (and on blur).
+   */
   onChange?: (text: string) => void;
   /** 1-based line and column (columns in code points) after every change of text or selection. */
   onCaret?: (caret: SourceCaret, totalLines: number) => void;
@@ -50,6 +55,7 @@ export interface SourceEditorOptions {
   onScroll?: (topLine: number) => void;
   onFocusChange?: (focused: boolean) => void;
   readOnly?: boolean;
+  /** Soft wrap; on unless false. */
   wrap?: boolean;
   lineNumbers?: boolean;
   /** Plain text: no Markdown grammar, no list continuation. */
@@ -59,6 +65,7 @@ export interface SourceEditorOptions {
   findActive?: number;
   /** When it changes, this range (offsets into the body) is selected and scrolled to. */
   revealRange?: TextRange | null;
+  /** The shell's translate function; the interface's current language otherwise. */
   t?: Translate;
 }
 
@@ -95,7 +102,7 @@ function offsetOfColumn(text: string, column: number): number {
   return Math.min(offset, end);
 }
 
-export class SourceEditorCore {
+export class SourceEditorCore implements SourceEditorHandle {
   readonly view: EditorView;
   private options: SourceEditorOptions;
   private form: DisplayForm;
