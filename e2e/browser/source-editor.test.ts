@@ -113,6 +113,21 @@ describe('the source editor', () => {
     expect(await getText()).toBe('1. a\n2. b\n\n> quoted\n> more');
   });
 
+  test('plain text gets no list continuation and no Markdown colours; switching back restores both', async () => {
+    await mount('# T\n- a', [2, 99], { plainText: true });
+    expect(await page.locator('#source-pane .cm-line span').count()).toBe(0);
+    await page.keyboard.press('Enter');
+    expect(await getText()).toBe('# T\n- a\n');
+    await page.evaluate(() => (window as any).fx.renderSource({ plainText: false }));
+    await page.keyboard.type('b');
+    await page.keyboard.press('Enter');
+    expect(await getText()).toBe('# T\n- a\nb\n');
+    await page.evaluate(() => (window as any).fx.source.current.setCaret(2, 99));
+    await page.keyboard.press('Enter');
+    expect(await getText()).toBe('# T\n- a\n- \nb\n');
+    expect(await page.locator('#source-pane .cm-line span').count()).toBeGreaterThan(0);
+  });
+
   test('brackets and emphasis pair', async () => {
     await mount('', [1, 1]);
     await page.keyboard.type('(x) **b** [y]');

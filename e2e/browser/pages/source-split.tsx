@@ -21,12 +21,18 @@ export const log = { changes: [] as string[], carets: [] as { line: number; colu
 export let sync: SplitSync | null = null;
 let currentProps: SourceEditorProps = { text: '' };
 
-/** (Re)renders the source editor with these props; changes and carets go to `log`. */
+/**
+ * (Re)renders the source editor with these props; changes and carets go to
+ * `log`. Held as a document layer would: the text it reports becomes its `text`.
+ */
 export function renderSource(props: Partial<SourceEditorProps>): void {
   sourceRoot ??= createRoot(document.getElementById('source-pane')!);
   currentProps = {
     ...currentProps,
-    onChange: (text) => log.changes.push(text),
+    onChange: (text) => {
+      log.changes.push(text);
+      currentProps.text = text;
+    },
     onCaret: (caret) => log.carets.push(caret),
     ...props,
   };

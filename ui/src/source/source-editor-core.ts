@@ -25,7 +25,7 @@ import { exactLineBreaks } from './held-text';
 import type { SourceEditorHandle } from './source-editor-handle';
 import { LARGE_BODY_CHARS, largeBodyHighlight } from './large-body-highlight';
 import { findLineRanges, lineMarks, setFindLinesEffect, setMirrorLinesEffect } from './line-marks';
-import { sourceKeys } from './source-keys';
+import { lineContinuation, sourceKeys } from './source-keys';
 import { sourceHighlighting, sourceMarkdown } from './source-language';
 import { sourcePhrases, type Translate } from './source-phrases';
 import { sourceTheme } from './source-theme';
@@ -167,7 +167,9 @@ export class SourceEditorCore implements SourceEditorHandle {
    */
   private languageExtensions(plainText: boolean, length: number): Extension {
     if (plainText) return [];
-    return length > LARGE_BODY_CHARS ? largeBodyHighlight : [sourceMarkdown(), sourceHighlighting];
+    return length > LARGE_BODY_CHARS
+      ? [largeBodyHighlight, lineContinuation.of(true)]
+      : [sourceMarkdown(), sourceHighlighting, lineContinuation.of(true)];
   }
 
   private editableExtensions(readOnly: boolean): Extension {

@@ -14,6 +14,7 @@ import { indentUnit, syntaxTree } from '@codemirror/language';
 import { searchKeymap } from '@codemirror/search';
 import {
   Annotation,
+  Facet,
   EditorSelection,
   EditorState,
   Prec,
@@ -98,6 +99,11 @@ const emphasisInput = EditorView.inputHandler.of((view, from, to, text) => {
   return true;
 });
 
+/** Turns on `continueMarkupByLine` (Markdown text without the grammar's tree). */
+export const lineContinuation = Facet.define<boolean, boolean>({
+  combine: (values) => values.some(Boolean),
+});
+
 const LIST_ITEM = /^(\s*)(?:([-*+])|(\d{1,9})([.)]))(\s+)(\[[ xX]\]\s+)?/;
 const QUOTE = /^\s*(?:>\s?)+/;
 
@@ -108,10 +114,12 @@ const QUOTE = /^\s*(?:>\s?)+/;
  */
 export function continueMarkupByLine(view: EditorView): boolean {
   const state = view.state;
-  if (syntaxTree(state).length > 0 || state.selection.ranges.length !== 1) return false;
+  if (!state.facet(lineContinuation) || state.selection.ranges.length !== 1) return false;
   const { head, empty } = state.selection.main;
   if (!empty) return false;
   const line = state.doc.lineAt(head);
+  // Where the grammar's tree reaches, its own continuation has already decided.
+  if (syntaxTree(state).length >= line.to) return false;
   const item = LIST_ITEM.exec(line.text);
   const quote = item ? null : QUOTE.exec(line.text);
   const marker = item?.[0] ?? quote?.[0];
