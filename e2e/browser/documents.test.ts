@@ -22,7 +22,7 @@ const SAMPLES = ['notes/大纲与文件树.md', 'notes/子目录/深层笔记.md
 
 async function freshApp(): Promise<Page> {
   const page = await openPage(browser, server.url + '/');
-  await expect.poll(() => page.evaluate(() => window.__zarvelShell !== undefined)).toBe(true);
+  await expect.poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined)).toBe(true);
   await page.waitForSelector('.md-landing');
   return page;
 }

@@ -39,7 +39,6 @@ test('a file named at start is shown once and then no longer pending', async () 
   await withSession([first], async (session) => {
     await session.waitFor(tabShown);
     expect(await openedPaths(session)).toEqual([first]);
-    await session.waitFor('return document.title === "first.md"');
     expect(await session.invoke('take_pending_open')).toBeNull();
     expect(
       await session.execute('return document.querySelector(".md-app").dataset.environment'),

@@ -626,11 +626,7 @@ export class ShellController {
       this.fail(error);
       return false;
     }
-    try {
-      this.setRecent(await this.host.recentPush(path));
-    } catch (error) {
-      this.fail(error);
-    }
+    await this.pushRecent(path);
     return true;
   }
 
@@ -682,6 +678,18 @@ export class ShellController {
         }),
       )
       .catch(() => undefined);
+  }
+
+  /**
+   * Puts a path on the recent list. Only failures of the list itself are reported: a host without
+   * the recent-files commands answers with a plain refusal, which is not the user's concern.
+   */
+  private async pushRecent(path: string): Promise<void> {
+    try {
+      this.setRecent(await this.host.recentPush(path));
+    } catch (error) {
+      if (isHostError(error)) this.fail(error);
+    }
   }
 
   async removeRecent(path: string): Promise<void> {
@@ -1461,7 +1469,9 @@ export class ShellController {
     );
     this.host.recentList().then(
       (list) => this.setRecent(list),
-      (error) => this.fail(error),
+      (error) => {
+        if (isHostError(error)) this.fail(error);
+      },
     );
     if (this.host.environment === 'browser') this.update({ ready: true });
     return () => {
