@@ -1,6 +1,7 @@
 #include "gtk/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "gtk/ui_scheme.h"
 #include "lib/product.h"
@@ -14,8 +15,11 @@ App::App(AppOptions options) : options_(options) {
     bridge_->emit(name, std::move(payload));
   });
   bridge_ = std::make_unique<PageBridge>(dispatcher_, *shell_);
-  context_ = std::make_unique<HostContext>(HostContext{states_, *bridge_});
+  menu_ = std::make_unique<NativeMenu>(
+      states_, [this](const std::string& id) { bridge_->emit(kEventMenu, Json(id)); });
+  context_ = std::make_unique<HostContext>(HostContext{states_, *bridge_, menu_.get()});
   register_commands(dispatcher_, *context_);
+  if (options_.automation) register_menu_inspection();
   // Unique even under automation, so a second launch still hands over to a
   // driven instance; every test run has a private session bus.
   application_ = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE);
@@ -95,12 +99,29 @@ GtkWindow* App::create_window(WebKitWebView* view) {
   hints.min_width = kWindowMinWidth;
   hints.min_height = kWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  std::string menu_error;
+  if (!menu_->attach(GTK_WINDOW(window), GTK_BOX(box), view, menu_error)) {
+    std::fprintf(stderr, "Zarvel 启动失败: %s\n", menu_error.c_str());
+    std::exit(kStartupFailureStatus);
+  }
   shell_->attach(GTK_WINDOW(window), view);
   gtk_widget_show_all(window);
   // A driven view that the driver closes takes its window with it.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   return GTK_WINDOW(window);
+}
+
+// Driven runs only: the menu as shown, and choosing an item the way a click
+// does, so the desktop tests can check the real widgets.
+void App::register_menu_inspection() {
+  dispatcher_.add("automation_menu_snapshot",
+                  [this](const Args&) { return Reply::result(menu_->describe()); });
+  dispatcher_.add("automation_menu_activate", [this](const Args& args) {
+    return Reply::result(Json(menu_->activate(args.text("id"))));
+  });
 }
 
 void App::bring_to_front() {

@@ -6,10 +6,20 @@
 
 namespace zarvel {
 
-// What command handlers may reach: the state objects and the event channel.
+// Rebuilds the native menu from the menu states on the main thread. Callable
+// from any thread; false when the work could not be handed over.
+class MenuRebuilder {
+ public:
+  virtual ~MenuRebuilder() = default;
+  virtual bool request_rebuild() = 0;
+};
+
+// What command handlers may reach: the state objects, the event channel and,
+// where there is a window, its menu.
 struct HostContext {
   StateRegistry& states;
   EventSink& events;
+  MenuRebuilder* menu = nullptr;
 };
 
 // Registers every command of the catalogue that this build provides.

@@ -34,11 +34,20 @@ class AllowedPaths {
   std::map<std::string, bool> entries_;
 };
 
-// Placeholder for the recent-files store, loaded on first use.
+// One remembered document, as "recent-files.json" stores it.
+struct RecentEntry {
+  std::string path;       // normalised: canonical when it exists, else as given
+  int64_t mtime = 0;      // the document's time when it was pushed
+  int64_t opened_at = 0;  // the time of the push
+};
+
+// The recent list, read from its file on first use. The lock is held from the
+// load through the write, so concurrent commands apply one at a time and the
+// file always matches the last list written.
 class RecentStore {
  public:
   std::mutex mutex;
-  bool loaded = false;
+  std::optional<std::vector<RecentEntry>> entries;  // absent until read once
 };
 
 class ClipboardState {
@@ -69,10 +78,11 @@ class MenuLabels {
   std::map<std::string, std::string> labels;
 };
 
+// Menu id -> accelerator text, or none to take the item's accelerator away.
 class MenuAccelerators {
  public:
   std::mutex mutex;
-  std::map<std::string, std::string> accelerators;
+  std::map<std::string, std::optional<std::string>> accelerators;
 };
 
 struct MenuRecentItem {
