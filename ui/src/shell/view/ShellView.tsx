@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import type { HostAdapter } from '../../host-adapter/host-adapter';
 import { fileName } from '../paths';
 import type { ShellController } from '../shell-controller';
@@ -20,7 +20,11 @@ function WindowTitle(props: { host: HostAdapter }) {
       ? fileName(document.path)
       : t('app.untitled')
     : t('app.productName');
+  // The window starts with the product name: nothing is sent until a document is shown.
+  const shown = useRef(false);
   useEffect(() => {
+    if (!shown.current && !document) return;
+    shown.current = true;
     props.host.setTitle(title).catch(() => undefined);
   }, [title, locale, props.host]);
   return null;

@@ -1,12 +1,12 @@
 // Screenshots of the built UI in Chromium (browser adapter): one per state and language.
-// Usage: node scripts/screenshots-browser.mjs OUT_DIR   (after `make ui`)
+// Usage: node scripts/screenshots/browser.mjs OUT_DIR   (after `make ui`); part of `make screenshots`.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { preview } from 'vite';
 
-const uiRoot = fileURLToPath(new URL('../ui/', import.meta.url));
+const uiRoot = fileURLToPath(new URL('../../ui/', import.meta.url));
 const out = process.argv[2] ?? 'build/screenshots';
 mkdirSync(out, { recursive: true });
 
@@ -30,7 +30,7 @@ async function shoot(locale, name, steps) {
   await page.goto(url);
   await page.waitForSelector('.md-app');
   await steps(page);
-  await page.screenshot({ path: join(out, `${name}-${locale}.png`) });
+  await page.screenshot({ path: join(out, `browser-${name}-${locale}.png`) });
   await context.close();
 }
 

@@ -1,0 +1,75 @@
+// Screenshots of the real program under Xvfb: landing page, the four modes, the reload question,
+// the conflict banner and the unsaved-changes question, in English and Chinese.
+import { copyFileSync, mkdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, test } from 'vitest';
+import { Driver, repoRoot, temporaryFolder, type Session } from '../../e2e/desktop/harness';
+
+const out = process.env.SCREENSHOTS_DIR ?? join(repoRoot, 'build/screenshots');
+const folder = temporaryFolder();
+mkdirSync(out, { recursive: true });
+afterAll(() => folder.remove());
+
+const LOCALES = [
+  ['en', 'en_US.UTF-8'],
+  ['zh-CN', 'zh_CN.UTF-8'],
+] as const;
+
+async function shot(session: Session, name: string, locale: string): Promise<void> {
+  // Two frames for the last change to be painted.
+  await session.evaluate(
+    'await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))',
+  );
+  writeFileSync(join(out, `desktop-${name}-${locale}.png`), await session.screenshot());
+}
+
+const shell = (session: Session, body: string) =>
+  session.evaluate(`const shell = window.__zarvelShell; ${body}`);
+
+for (const [locale, lang] of LOCALES) {
+  test(`desktop ${locale}`, async () => {
+    const file = join(folder.path, `field-notes-${locale}.md`);
+    copyFileSync(join(repoRoot, 'scripts/screenshots/field-notes.md'), file);
+    const driver = await Driver.start({ env: { LANG: lang, LANGUAGE: lang.split('.')[0], LC_ALL: lang } });
+    try {
+      const landing = await driver.session();
+      await landing.waitFor('return document.querySelector(".md-landing-title") !== null');
+      await shot(landing, 'landing', locale);
+      await landing.close();
+
+      const session = await driver.session([file]);
+      await session.waitFor('return document.querySelector(".md-editor h1") !== null');
+      await shot(session, 'edit', locale);
+      for (const mode of ['mixed', 'source', 'browse']) {
+        await shell(session, `shell.setMode(${JSON.stringify(mode)});`);
+        await session.waitFor(`return document.querySelector(".md-app").dataset.mode === "${mode}"`);
+        await shot(session, mode === 'mixed' ? 'split' : mode, locale);
+      }
+      await shell(session, 'shell.setMode("edit");');
+      await session.evaluate(
+        `const view = document.querySelector(".md-editor");
+         view.focus();
+         document.execCommand("insertText", false, "Draft: ");`,
+      );
+      await session.waitFor('return document.querySelector(".md-tab.is-dirty") !== null');
+      await shell(session, 'void shell.closeTab(shell.getState().activeId);');
+      await session.waitFor('return document.querySelector(".md-dialog") !== null');
+      await shot(session, 'unsaved', locale);
+      await session.evaluate('document.querySelector(".md-dialog [data-answer=cancel]").click();');
+
+      writeFileSync(file, '# Field notes\n\nRewritten by another program.\n');
+      const later = new Date(Date.now() + 5000);
+      utimesSync(file, later, later);
+      await session.waitFor('return document.querySelector(".md-dialog[data-question=reload]") !== null');
+      await shot(session, 'reload', locale);
+      await session.evaluate('document.querySelector(".md-dialog [data-answer=keep]").click();');
+      await shell(session, 'await shell.save(false);');
+      await session.waitFor('return document.querySelector(".md-conflict") !== null');
+      await shot(session, 'conflict', locale);
+      await shell(session, 'await shell.resolveConflict("overwrite");');
+      await session.close();
+    } finally {
+      await driver.stop();
+    }
+  });
+}
