@@ -83,6 +83,12 @@ async function typeAtParagraphStart(selector: string, text: string): Promise<voi
   await type(text);
 }
 
+test('the application style sheet applies', async () => {
+  expect(
+    await session.execute('return getComputedStyle(document.querySelector(".md-toolbar")).display'),
+  ).toBe('flex');
+});
+
 test('an edited paragraph is the only change on disk; CRLF and front matter stay', async () => {
   await typeAtParagraphStart('.md-editor p:nth-of-type(2)', 'New ');
   await session.waitFor('return document.querySelector(".md-tab.is-dirty") !== null');

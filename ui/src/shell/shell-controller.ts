@@ -267,7 +267,24 @@ export class ShellController {
       if (!reference || reference.id === this.state.activeId || isPlainTextPath(reference.path))
         this.state = { ...this.state, reference: null };
     }
+    if (this.state.mode !== this.checkedMode) this.checkMenuMode();
     for (const listener of Array.from(this.listeners)) listener();
+  }
+
+  private checkedMode: Mode | null = null;
+
+  /** Keeps the native menu's mode check mark with the mode (language and theme are not chosen yet). */
+  private checkMenuMode(): void {
+    this.checkedMode = this.state.mode;
+    const ids = {
+      source: 'sourceMode',
+      mixed: 'mixedMode',
+      edit: 'editMode',
+      browse: 'browseMode',
+    };
+    this.host
+      .setMenuChecked([ids[this.state.mode], 'langAuto', 'themeSystem'])
+      .catch(() => undefined);
   }
 
   private status(key: string | null, values?: Record<string, unknown>): void {

@@ -45,15 +45,32 @@ function positionOf(text: string, offset: number): { line: number; column: numbe
   return { line: lines.length, column: Array.from(lines[lines.length - 1]).length + 1 };
 }
 
+/**
+ * A text area hands back its text with "\n" breaks only. A text whose breaks were all "\r\n" gets
+ * them back, so the placeholder does not rewrite the line endings of a whole file.
+ */
+function restoreBreaks(value: string, crlf: boolean): string {
+  return crlf ? value.replace(/\r?\n/g, '\r\n') : value;
+}
+
+function usesCrlf(text: string): boolean {
+  return text.includes('\r\n') && !/(^|[^\r])\n/.test(text);
+}
+
 export const SourceEditor = forwardRef<SourceEditorHandle, SourceEditorProps>(
   function SourceEditor(props, ref) {
     const area = useRef<HTMLTextAreaElement>(null);
     const propsRef = useRef(props);
     propsRef.current = props;
+    const crlf = useRef(usesCrlf(props.text));
+    const text = () => restoreBreaks(area.current?.value ?? '', crlf.current);
 
     useEffect(() => {
       const element = area.current;
-      if (element && element.value !== props.text) element.value = props.text;
+      if (element && text() !== props.text) {
+        crlf.current = usesCrlf(props.text);
+        element.value = props.text;
+      }
     }, [props.text]);
 
     const reportCaret = () => {
@@ -64,9 +81,10 @@ export const SourceEditor = forwardRef<SourceEditorHandle, SourceEditorProps>(
     useImperativeHandle(
       ref,
       () => ({
-        getText: () => area.current?.value ?? '',
-        setText: (text: string) => {
-          if (area.current) area.current.value = text;
+        getText: text,
+        setText: (next: string) => {
+          crlf.current = usesCrlf(next);
+          if (area.current) area.current.value = next;
         },
         focus: () => area.current?.focus(),
         setCaret: (line: number, column: number) => {
@@ -95,7 +113,7 @@ export const SourceEditor = forwardRef<SourceEditorHandle, SourceEditorProps>(
         readOnly={props.readOnly}
         spellCheck={false}
         wrap={props.wrap === false ? 'off' : 'soft'}
-        onInput={(event) => propsRef.current.onChange(event.currentTarget.value)}
+        onInput={() => propsRef.current.onChange(text())}
         onSelect={reportCaret}
         onKeyUp={reportCaret}
         onClick={reportCaret}
