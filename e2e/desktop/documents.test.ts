@@ -1,4 +1,4 @@
-import { readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { Driver, temporaryFolder, type Session } from './harness';
@@ -19,7 +19,10 @@ let pid: number | null = null;
 
 beforeAll(async () => {
   writeFileSync(file, ORIGINAL);
-  driver = await Driver.start();
+  // A configuration folder of its own, so the user's recent list is not touched.
+  const config = join(folder.path, 'config');
+  mkdirSync(config);
+  driver = await Driver.start({ env: { XDG_CONFIG_HOME: config } });
   session = await driver.session([file]);
   await session.waitFor('return document.querySelector(".md-editor p") !== null');
   // The window is titled with the document's name.

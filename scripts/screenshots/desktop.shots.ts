@@ -10,10 +10,7 @@ const folder = temporaryFolder();
 mkdirSync(out, { recursive: true });
 afterAll(() => folder.remove());
 
-const LOCALES = [
-  ['en', 'en_US.UTF-8'],
-  ['zh-CN', 'zh_CN.UTF-8'],
-] as const;
+const LOCALES = ['en', 'zh-CN'] as const;
 
 async function shot(session: Session, name: string, locale: string): Promise<void> {
   // Two frames for the last change to be painted.
@@ -26,23 +23,43 @@ async function shot(session: Session, name: string, locale: string): Promise<voi
 const shell = (session: Session, body: string) =>
   session.evaluate(`const shell = window.__zarvelShell; ${body}`);
 
-for (const [locale, lang] of LOCALES) {
+/** Chooses the interface language as the preferences would, and starts the page again. */
+async function chooseLocale(session: Session, locale: string): Promise<void> {
+  await session.execute(
+    'localStorage.setItem("zarvel.locale.v1", JSON.stringify(arguments[0])); window.beforeReload = true; location.reload()',
+    locale,
+  );
+  await session.waitFor(
+    `return !window.beforeReload && window.__zarvelShell !== undefined && document.documentElement.lang === ${JSON.stringify(locale)}`,
+  );
+}
+
+for (const locale of LOCALES) {
   test(`desktop ${locale}`, async () => {
     const file = join(folder.path, `field-notes-${locale}.md`);
     copyFileSync(join(repoRoot, 'scripts/screenshots/field-notes.md'), file);
-    const driver = await Driver.start({ env: { LANG: lang, LANGUAGE: lang.split('.')[0], LC_ALL: lang } });
+    // A configuration folder of its own: an empty recent list, and none of the user's.
+    const config = join(folder.path, `config-${locale}`);
+    mkdirSync(config);
+    const driver = await Driver.start({ env: { XDG_CONFIG_HOME: config } });
     try {
       const landing = await driver.session();
+      await chooseLocale(landing, locale);
       await landing.waitFor('return document.querySelector(".md-landing-title") !== null');
       await shot(landing, 'landing', locale);
       await landing.close();
 
-      const session = await driver.session([file]);
+      // A page started again does not take the command line's file twice: the file is opened after.
+      const session = await driver.session();
+      await chooseLocale(session, locale);
+      await shell(session, `await shell.open(${JSON.stringify(file)});`);
       await session.waitFor('return document.querySelector(".md-editor h1") !== null');
       await shot(session, 'edit', locale);
       for (const mode of ['mixed', 'source', 'browse']) {
         await shell(session, `shell.setMode(${JSON.stringify(mode)});`);
-        await session.waitFor(`return document.querySelector(".md-app").dataset.mode === "${mode}"`);
+        await session.waitFor(
+          `return document.querySelector(".md-app").dataset.mode === "${mode}"`,
+        );
         await shot(session, mode === 'mixed' ? 'split' : mode, locale);
       }
       await shell(session, 'shell.setMode("edit");');
@@ -60,7 +77,9 @@ for (const [locale, lang] of LOCALES) {
       writeFileSync(file, '# Field notes\n\nRewritten by another program.\n');
       const later = new Date(Date.now() + 5000);
       utimesSync(file, later, later);
-      await session.waitFor('return document.querySelector(".md-dialog[data-question=reload]") !== null');
+      await session.waitFor(
+        'return document.querySelector(".md-dialog[data-question=reload]") !== null',
+      );
       await shot(session, 'reload', locale);
       await session.evaluate('document.querySelector(".md-dialog [data-answer=keep]").click();');
       await shell(session, 'await shell.save(false);');

@@ -1,7 +1,8 @@
 import { useMemo } from 'react';
 import { hostAdapter } from '../host-adapter';
 import { ShellController } from '../shell/shell-controller';
-import { readShellSettings } from '../shell/settings';
+import { readLocaleChoice, readShellSettings } from '../shell/settings';
+import { setCurrentLocale } from '../settings/translate';
 import { ShellView } from '../shell/view/ShellView';
 import '../shell/shell.css';
 
@@ -16,6 +17,8 @@ declare global {
 export function App() {
   const host = hostAdapter();
   const controller = useMemo(() => {
+    const locale = readLocaleChoice(window);
+    if (locale) setCurrentLocale(locale);
     const created = new ShellController({ host, settings: readShellSettings(window) });
     if (typeof navigator !== 'undefined' && navigator.webdriver) window.__zarvelShell = created;
     return created;

@@ -1,4 +1,6 @@
-// The open size limits, read from the stored preferences; missing or unreadable values give 20 and 100 MB.
+// Stored preferences the shell reads at start: the open size limits (missing or unreadable values give
+// 20 and 100 MB) and the interface language.
+import type { Locale } from '../settings/messages';
 import type { ShellSettings } from './shell-controller';
 
 const SETTINGS_KEY = 'zarvel.settings.v1';
@@ -20,5 +22,24 @@ export function readShellSettings(page: Window): Partial<ShellSettings> {
     return settings;
   } catch {
     return {};
+  }
+}
+
+const LOCALE_KEY = 'zarvel.locale.v1';
+
+/** The stored interface language: "zh-CN" or "en", or null for "auto" and anything unreadable. */
+export function readLocaleChoice(page: Window): Locale | null {
+  try {
+    const raw = page.localStorage.getItem(LOCALE_KEY);
+    if (raw === null) return null;
+    let value: unknown = raw;
+    try {
+      value = JSON.parse(raw);
+    } catch {
+      // stored as the bare text
+    }
+    return value === 'zh-CN' || value === 'en' ? value : null;
+  } catch {
+    return null;
   }
 }

@@ -4,7 +4,7 @@
 import type { HostAdapter } from '../host-adapter/host-adapter';
 import { isHostError } from '../host-adapter/host-error';
 import { translate } from '../settings/translate';
-import type { FileChangedEvent, RecentItem, Unsubscribe } from '../host-adapter/types';
+import type { FileChangedEvent, FileContent, RecentItem, Unsubscribe } from '../host-adapter/types';
 import { holdSubscription } from '../host-adapter/subscription';
 import {
   caretToSourcePosition,
@@ -14,6 +14,15 @@ import {
   type CaretAnchor,
 } from '../markdown';
 import { computeCaretFacts } from './caret-facts';
+import {
+  closeManyQuestion,
+  reloadQuestion,
+  tooLargeQuestion,
+  unsavedQuestion,
+  type Question,
+  type QuestionSpec,
+} from './questions';
+import { bannerOf, type Banner, type MessageRef } from './status';
 import {
   conflictFromEvent,
   isAskedAsQuestion,
@@ -63,33 +72,6 @@ import {
 
 export type Mode = 'source' | 'mixed' | 'edit' | 'browse';
 export type Pane = 'wysiwyg' | 'source';
-
-export interface MessageRef {
-  key: string;
-  values?: Record<string, unknown>;
-}
-
-export interface Banner {
-  code: string;
-  cause: unknown;
-}
-
-export interface QuestionButton {
-  id: string;
-  key: string;
-  primary?: boolean;
-}
-
-export interface Question {
-  serial: number;
-  kind: 'unsaved' | 'closeMany' | 'tooLarge' | 'reload';
-  title: MessageRef;
-  body: MessageRef;
-  buttons: QuestionButton[];
-  /** The answer that Escape and a click beside the card give. */
-  dismissId: string;
-  focusId: string;
-}
 
 export interface CaretPosition {
   line: number;
@@ -178,10 +160,6 @@ export function nameList(paths: readonly string[]): string {
   const names = paths.map(fileName);
   if (names.length <= 3) return names.join(joiner);
   return `${names.slice(0, 3).join(joiner)}${joiner}…(+${names.length - 3})`;
-}
-
-function bannerOf(error: unknown): Banner {
-  return { code: isHostError(error) ? error.code : 'unknown', cause: error };
 }
 
 /** The document manager of one window. */
@@ -585,21 +563,24 @@ export class ShellController {
   private async sizeAllowed(path: string, size: number): Promise<boolean> {
     const limit = this.limitFor(path);
     if (size <= limit) return true;
-    const answer = await this.ask({
-      kind: 'tooLarge',
-      title: { key: 'openTooLarge.title' },
-      body: {
-        key: 'openTooLarge.body',
-        values: { path: displayPath(path), size: formatSize(size), limit: formatSize(limit) },
-      },
-      buttons: [
-        { id: 'cancel', key: 'openTooLarge.cancel' },
-        { id: 'continue', key: 'openTooLarge.continue', primary: true },
-      ],
-      dismissId: 'cancel',
-      focusId: 'cancel',
-    });
+    const answer = await this.ask(
+      tooLargeQuestion(displayPath(path), formatSize(size), formatSize(limit)),
+    );
     return answer === 'continue';
+  }
+
+  /**
+   * Reads a file after checking its size against the open limit, before the read with the size on
+   * disk and after it with the size read (unless the user already chose to go on). Null when the
+   * user cancelled.
+   */
+  private async readWithinLimit(path: string): Promise<FileContent | null> {
+    const stat = await this.host.stat(path);
+    if (!(await this.sizeAllowed(path, stat.size))) return null;
+    const asked = stat.size > this.limitFor(path);
+    const file = await this.host.read(path);
+    if (!asked && !(await this.sizeAllowed(path, file.size))) return null;
+    return file;
   }
 
   /** Opens a file, or activates the tab that already holds it. False when it was not opened. */
@@ -612,13 +593,8 @@ export class ShellController {
         this.activate(holder.id);
         return true;
       }
-      const stat = await this.host.stat(path);
-      let allowed = await this.sizeAllowed(path, stat.size);
-      if (!allowed) return false;
-      const asked = stat.size > this.limitFor(path);
-      const file = await this.host.read(path);
-      if (!asked) allowed = await this.sizeAllowed(path, file.size);
-      if (!allowed) return false;
+      const file = await this.readWithinLimit(path);
+      if (!file) return false;
       const { document, parseFailed } = loadDocument(path, file.content, file.mtime, file.size);
       let tabs = this.state.tabs;
       let id: string;
@@ -830,21 +806,9 @@ export class ShellController {
     const dirty = set.filter((tab) => this.dirtyOf(tab));
     if (dirty.length) {
       const names = dirty.map((tab) => this.nameOf(tab));
-      const answer = await this.ask({
-        kind: 'closeMany',
-        title: { key: 'app.closeManyTitle' },
-        body: {
-          key: 'app.closeManyBody',
-          values: { count: dirty.length, names: names.join(translate('app.listSeparator')) },
-        },
-        buttons: [
-          { id: 'dontSave', key: 'app.dontSave' },
-          { id: 'cancel', key: 'app.cancel' },
-          { id: 'save', key: 'app.saveAll', primary: true },
-        ],
-        dismissId: 'cancel',
-        focusId: 'save',
-      });
+      const answer = await this.ask(
+        closeManyQuestion(dirty.length, names.join(translate('app.listSeparator'))),
+      );
       if (answer === 'cancel') return false;
       if (answer === 'save') {
         for (const tab of dirty) {
@@ -907,7 +871,7 @@ export class ShellController {
 
   // ---- questions ----
 
-  private ask(question: Omit<Question, 'serial'>): Promise<string> {
+  private ask(question: QuestionSpec): Promise<string> {
     // A new question answers the one showing with its dismissal.
     if (this.answer && this.state.question) this.answer(this.state.question.dismissId);
     this.questionSerial += 1;
@@ -935,18 +899,7 @@ export class ShellController {
     if (!document || !document.dirty) return Promise.resolve(true);
     const active = this.state.tabs.find((tab) => tab.id === this.state.activeId) ?? null;
     const pending = (async () => {
-      const answer = await this.ask({
-        kind: 'unsaved',
-        title: { key: 'app.unsavedTitle' },
-        body: { key: 'app.unsavedBody', values: { name: this.nameOf(active) } },
-        buttons: [
-          { id: 'dontSave', key: 'app.dontSave' },
-          { id: 'cancel', key: 'app.cancel' },
-          { id: 'save', key: 'menu.save', primary: true },
-        ],
-        dismissId: 'cancel',
-        focusId: 'save',
-      });
+      const answer = await this.ask(unsavedQuestion(this.nameOf(active)));
       if (answer === 'cancel') return false;
       if (answer === 'dontSave') return true;
       return this.save(false);
@@ -1090,11 +1043,8 @@ export class ShellController {
     const activeId = this.state.activeId;
     const path = document.path;
     try {
-      const stat = await this.host.stat(path);
-      if (!(await this.sizeAllowed(path, stat.size))) return;
-      const asked = stat.size > this.limitFor(path);
-      const file = await this.host.read(path);
-      if (!asked && !(await this.sizeAllowed(path, file.size))) return;
+      const file = await this.readWithinLimit(path);
+      if (!file) return;
       if (this.state.activeId !== activeId) return;
       const caretLine = this.state.caret?.line ?? 1;
       const loaded = loadDocument(path, file.content, file.mtime, file.size, document.plainText);
@@ -1141,21 +1091,7 @@ export class ShellController {
     this.update({ conflict });
     if (!isAskedAsQuestion(conflict)) return;
     const active = this.state.tabs.find((tab) => tab.id === this.state.activeId) ?? null;
-    const dirty = document.dirty;
-    const answer = await this.ask({
-      kind: 'reload',
-      title: { key: 'external.reloadTitle' },
-      body: {
-        key: dirty ? 'external.reloadWarn' : 'external.reloadAsk',
-        values: { name: this.nameOf(active) },
-      },
-      buttons: [
-        { id: 'keep', key: dirty ? 'external.keep' : 'external.reloadLater' },
-        { id: 'reload', key: 'external.reload', primary: true },
-      ],
-      dismissId: 'keep',
-      focusId: dirty ? 'keep' : 'reload',
-    });
+    const answer = await this.ask(reloadQuestion(this.nameOf(active), document.dirty));
     if (this.state.conflict !== conflict) return;
     await this.resolveConflict(answer === 'reload' ? 'reload' : 'keep');
   }
@@ -1497,3 +1433,6 @@ export class ShellController {
     };
   }
 }
+
+export type { Banner, MessageRef } from './status';
+export type { Question, QuestionButton } from './questions';

@@ -1,6 +1,5 @@
 import { useEffect, useRef } from 'react';
 import type { HostAdapter } from '../../host-adapter/host-adapter';
-import { fileName } from '../paths';
 import type { ShellController } from '../shell-controller';
 import { ConflictBanner, ErrorBanner, Toast } from './Banners';
 import { EditorArea } from './EditorArea';
@@ -9,17 +8,13 @@ import { QuestionDialog } from './QuestionDialog';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './TabBar';
 import { Toolbar } from './Toolbar';
-import { ShellContext, t, useLocale, useShellState } from './use-shell';
+import { documentName, ShellContext, t, useLocale, useShellState } from './use-shell';
 
 function WindowTitle(props: { host: HostAdapter }) {
   const state = useShellState();
   const locale = useLocale();
   const document = state.document;
-  const title = document
-    ? document.path
-      ? fileName(document.path)
-      : t('app.untitled')
-    : t('app.productName');
+  const title = document ? documentName(document.path) : t('app.productName');
   // The window starts with the product name: nothing is sent until a document is shown.
   const shown = useRef(false);
   useEffect(() => {
@@ -32,7 +27,10 @@ function WindowTitle(props: { host: HostAdapter }) {
 
 function Layout(props: { host: HostAdapter }) {
   const state = useShellState();
-  useLocale();
+  const locale = useLocale();
+  useEffect(() => {
+    window.document.documentElement.lang = locale;
+  }, [locale]);
   return (
     <div className="md-app" data-environment={state.environment} data-mode={state.mode}>
       <h1 className="md-sr-only">{t('app.productName')}</h1>

@@ -1,5 +1,5 @@
-import { displayPath, fileName, formatSize } from '../paths';
-import { message, t, useLocale, useShellState } from './use-shell';
+import { displayPath, formatSize } from '../paths';
+import { documentName, message, t, useLocale, useShellState } from './use-shell';
 
 const MODE_KEYS = {
   source: 'mode.source',
@@ -12,11 +12,7 @@ export function StatusBar() {
   const state = useShellState();
   const locale = useLocale();
   const document = state.document;
-  const name = document
-    ? document.path
-      ? fileName(document.path)
-      : t('app.untitled')
-    : t('app.noFile');
+  const name = document ? documentName(document.path) : t('app.noFile');
   const size = document && document.path !== null ? document.sizeBytes : null;
   const count = state.totalLines > 0 ? Math.floor(state.totalLines) : 1;
   return (

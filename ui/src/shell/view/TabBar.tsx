@@ -1,8 +1,8 @@
 import { useRef, useState } from 'react';
-import { displayPath, fileName } from '../paths';
+import { displayPath } from '../paths';
 import type { TabRecord } from '../tabs';
 import { ContextMenu, type MenuEntry } from './ContextMenu';
-import { t, useController, useShellState } from './use-shell';
+import { documentName, t, useController, useShellState } from './use-shell';
 
 function tabMenu(
   controller: ReturnType<typeof useController>,
@@ -79,7 +79,7 @@ export function TabBar() {
         const active = tab.id === state.activeId;
         const path = active ? (state.document?.path ?? null) : tab.path;
         const dirty = active ? !!state.document?.dirty : tab.dirty;
-        const label = path ? fileName(path) : t('app.untitled');
+        const label = documentName(path);
         return (
           <div
             key={tab.id}

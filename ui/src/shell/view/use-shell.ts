@@ -1,6 +1,7 @@
 import { createContext, useContext, useSyncExternalStore } from 'react';
 import type { Locale } from '../../settings/messages';
 import { currentLocale, onLocaleChange, translate } from '../../settings/translate';
+import { fileName } from '../paths';
 import type { MessageRef, ShellController, ShellState } from '../shell-controller';
 
 export const ShellContext = createContext<ShellController | null>(null);
@@ -25,4 +26,9 @@ export const t = translate;
 
 export function message(ref: MessageRef): string {
   return translate(ref.key, ref.values);
+}
+
+/** The name the window title, the status bar and the tabs show for a document. */
+export function documentName(path: string | null): string {
+  return path ? fileName(path) : translate('app.untitled');
 }
