@@ -235,6 +235,39 @@ describe('outside changes', () => {
   });
 });
 
+describe('links', () => {
+  test.each([
+    ['a relative link opens the file', 'notes/b.md', 'notes/b.md'],
+    ['a wiki link without extension opens the .md file', null, 'notes/b.md'],
+  ])('%s', async (_, href, opened) => {
+    const fixture = shellFixture({ 'notes/a.md': NOTES, 'notes/b.md': '# B\n' });
+    await fixture.shell.open('notes/a.md');
+    if (href) await fixture.shell.openLink('b.md');
+    else await fixture.shell.openNote(' b ', null);
+    expect(state(fixture).document?.path).toBe(opened);
+  });
+
+  test.each([
+    ['photo.png', 'app.linkRefused'],
+    ['missing.md', 'app.linkRefused'],
+    ['#nowhere', 'app.anchorMissing'],
+  ])('%s gives %s', async (href, key) => {
+    const fixture = shellFixture({ 'a.md': NOTES });
+    await opened(fixture, 'a.md');
+    await fixture.shell.openLink(href);
+    expect(state(fixture).status?.[0]).toEqual({ key, values: { href } });
+    expect(state(fixture).document?.path).toBe('a.md');
+  });
+
+  test('web addresses go to the system opener', async () => {
+    const fixture = shellFixture({ 'a.md': NOTES });
+    const external = vi.spyOn(fixture.host, 'openExternal').mockResolvedValue();
+    await opened(fixture, 'a.md');
+    await fixture.shell.openLink(' https://example.com/x ');
+    expect(external).toHaveBeenCalledWith('https://example.com/x');
+  });
+});
+
 describe('closing', () => {
   test('closing a dirty tab asks; cancel keeps it, don’t save closes it', async () => {
     const fixture = shellFixture({ 'a.md': NOTES, 'b.md': NOTES });

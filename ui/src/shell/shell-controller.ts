@@ -1280,6 +1280,19 @@ export class ShellController {
     }
   }
 
+  /**
+   * A wiki link. Without a workspace of notes to look the name up in, it is a link to the name
+   * itself: ".md" appended unless it has a document extension or a scheme.
+   */
+  async openNote(name: string, anchor: string | null): Promise<void> {
+    const target = name.trim();
+    const hasExtension = /\.(md|markdown|mdown|mkd|txt|text)$/i.test(target);
+    const hasScheme = /^[A-Za-z][A-Za-z0-9+.-]*:/.test(target);
+    const href =
+      (hasExtension || hasScheme ? target : `${target}.md`) + (anchor ? `#${anchor}` : '');
+    await this.openLink(href);
+  }
+
   async dropped(paths: readonly string[]): Promise<void> {
     const documents = paths.filter(isDroppableDocument);
     const images = paths.filter((path) => !isDroppableDocument(path) && isDroppableImage(path));

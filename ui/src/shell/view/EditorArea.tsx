@@ -150,6 +150,7 @@ export function EditorArea() {
                 onChange={controller.richChanged}
                 onCaretChange={controller.richCaretChanged}
                 onOpenLink={(href) => void controller.openLink(href)}
+                onOpenNote={(name, anchor) => void controller.openNote(name, anchor)}
                 onParseFailure={controller.richParseFailed}
               />
             </div>
