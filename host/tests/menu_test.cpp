@@ -167,7 +167,7 @@ class MenuCommands : public ::testing::Test {
   StateRegistry states;
   NullSink sink;
   RecordingRebuilder rebuilder;
-  HostContext context{states, sink, &rebuilder};
+  HostContext context{states, sink, real_clock(), &rebuilder};
   Dispatcher dispatcher;
 };
 

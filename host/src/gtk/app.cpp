@@ -17,9 +17,9 @@ App::App(AppOptions options) : options_(options) {
   bridge_ = std::make_unique<PageBridge>(dispatcher_, *shell_);
   menu_ = std::make_unique<NativeMenu>(
       states_, [this](const std::string& id) { bridge_->emit(kEventMenu, Json(id)); });
-  context_ = std::make_unique<HostContext>(HostContext{states_, *bridge_, menu_.get()});
+  // Not movable: it owns the worker threads.
+  context_.reset(new HostContext{states_, *bridge_, real_clock(), menu_.get()});
   register_commands(dispatcher_, *context_);
-  if (options_.automation) register_menu_inspection();
   // Unique even under automation, so a second launch still hands over to a
   // driven instance; every test run has a private session bus.
   application_ = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE);
@@ -28,6 +28,11 @@ App::App(AppOptions options) : options_(options) {
 }
 
 App::~App() {
+  // Search workers report through the page bridge, and every other worker
+  // thread joins with the context: both are stopped while the bridge they
+  // emit into and the states they read still exist.
+  states_.get<SearchState>().stop_all();
+  context_.reset();
   if (web_context_) g_object_unref(web_context_);
   g_object_unref(application_);
 }
@@ -112,16 +117,6 @@ GtkWindow* App::create_window(WebKitWebView* view) {
   // A driven view that the driver closes takes its window with it.
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
   return GTK_WINDOW(window);
-}
-
-// Driven runs only: the menu as shown, and choosing an item the way a click
-// does, so the desktop tests can check the real widgets.
-void App::register_menu_inspection() {
-  dispatcher_.add("automation_menu_snapshot",
-                  [this](const Args&) { return Reply::result(menu_->describe()); });
-  dispatcher_.add("automation_menu_activate", [this](const Args& args) {
-    return Reply::result(Json(menu_->activate(args.text("id"))));
-  });
 }
 
 void App::bring_to_front() {

@@ -39,7 +39,6 @@ class App {
   WebKitWebView* create_view();
   GtkWindow* create_window(WebKitWebView* view);
   void bring_to_front();
-  void register_menu_inspection();
 
   AppOptions options_;
   GtkApplication* application_ = nullptr;

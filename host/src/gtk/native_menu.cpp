@@ -1,5 +1,7 @@
 #include "gtk/native_menu.h"
 
+#include <glib/gstdio.h>
+
 #include <cstdio>
 
 #include "commands/menu/menu_commands.h"
@@ -28,6 +30,16 @@ const char* editing_command(NativeEdit edit) {
       break;
   }
   return nullptr;
+}
+
+void write_snapshot(const Json& shown) {
+  const char* target = g_getenv("ZARVEL_TEST_MENU_SNAPSHOT");
+  if (!target || !*target) return;
+  // Written beside and renamed, so a reader never sees half a menu.
+  const std::string temp = std::string(target) + ".tmp";
+  const std::string text = shown.dump();
+  if (g_file_set_contents(temp.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr))
+    g_rename(temp.c_str(), target);
 }
 
 Json describe_nodes(const std::vector<MenuNode>& nodes) {
@@ -121,6 +133,7 @@ bool NativeMenu::install(const MenuBuild& build, std::string& error) {
   gtk_box_reorder_child(box_, bar_, 0);
   gtk_widget_show_all(bar_);
   shown_ = build;
+  write_snapshot(describe());
   return true;
 }
 
@@ -182,33 +195,5 @@ void NativeMenu::on_item_activated(GtkMenuItem* item, gpointer data) {
 }
 
 Json NativeMenu::describe() const { return describe_nodes(shown_.roots); }
-
-namespace {
-
-GtkWidget* find_item(GtkWidget* shell, const std::string& id) {
-  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-  GtkWidget* found = nullptr;
-  for (GList* child = children; child && !found; child = child->next) {
-    auto* widget = GTK_WIDGET(child->data);
-    const char* own = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kIdKey));
-    if (own && id == own) {
-      found = widget;
-    } else if (GTK_IS_MENU_ITEM(widget)) {
-      if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)))
-        found = find_item(submenu, id);
-    }
-  }
-  g_list_free(children);
-  return found;
-}
-
-}  // namespace
-
-bool NativeMenu::activate(const std::string& id) {
-  GtkWidget* item = bar_ ? find_item(bar_, id) : nullptr;
-  if (!item || !gtk_widget_is_sensitive(item)) return false;
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));
-  return true;
-}
 
 }  // namespace zarvel::gtk

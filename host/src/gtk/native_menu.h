@@ -27,10 +27,10 @@ class NativeMenu : public MenuRebuilder {
   // Queues a rebuild on the main loop; safe from any thread.
   bool request_rebuild() override;
 
-  // For the desktop tests: the labels, checks and accelerators as shown, and
-  // choosing an item by id as a click would (false when no item has it).
+  // The labels, checks and accelerators as shown. End-to-end tests cannot
+  // read a native menu: when ZARVEL_TEST_MENU_SNAPSHOT names a file, every
+  // installed menu is written there as this JSON. Inert when unset.
   Json describe() const;
-  bool activate(const std::string& id);
 
  private:
   void rebuild();

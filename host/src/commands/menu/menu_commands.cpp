@@ -3,38 +3,23 @@
 namespace zarvel {
 namespace {
 
+// The arguments' shapes were checked against the protocol list before the
+// command ran, so the records can be read without further checks.
 std::vector<MenuRecentItem> decode_recent(const Args& args) {
-  const Json& value = args.value("items");
-  if (!value.is_array())
-    args.reject_type("items",
-                     "invalid type: " + describe_json_value(value) + ", expected a sequence");
   std::vector<MenuRecentItem> items;
-  for (const Json& item : value) {
-    auto id = item.is_object() ? item.find("id") : item.end();
-    auto label = item.is_object() ? item.find("label") : item.end();
-    if (!item.is_object() || id == item.end() || label == item.end() || !id->is_string() ||
-        !label->is_string())
-      args.reject_type("items", "invalid type: " + describe_json_value(item) +
-                                    ", expected struct RecentMenuItem");
-    items.push_back({id->get<std::string>(), label->get<std::string>()});
-  }
+  for (const Json& item : args.value("items"))
+    items.push_back({item["id"].get<std::string>(), item["label"].get<std::string>()});
   return items;
 }
 
 std::map<std::string, std::optional<std::string>> decode_accelerators(const Args& args) {
-  const Json& value = args.value("accelerators");
-  if (!value.is_object())
-    args.reject_type("accelerators",
-                     "invalid type: " + describe_json_value(value) + ", expected a map");
   std::map<std::string, std::optional<std::string>> out;
+  const Json& value = args.value("accelerators");
   for (auto it = value.begin(); it != value.end(); ++it) {
     if (it->is_null()) {
       out[it.key()] = std::nullopt;
-    } else if (it->is_string()) {
-      out[it.key()] = it->get<std::string>();
     } else {
-      args.reject_type("accelerators",
-                       "invalid type: " + describe_json_value(*it) + ", expected a string or null");
+      out[it.key()] = it->get<std::string>();
     }
   }
   return out;
@@ -77,7 +62,7 @@ void register_menu_commands(Dispatcher& dispatcher, HostContext& context) {
   };
   StateRegistry& states = context.states;
 
-  dispatcher.add("set_menu_labels", [&states, rebuild](const Args& args) {
+  dispatcher.add(protocol::command::kSetMenuLabels, [&states, rebuild](const Args& args) {
     auto decoded = args.text_map("labels");
     auto& state = states.get<MenuLabels>();
     {
@@ -86,7 +71,7 @@ void register_menu_commands(Dispatcher& dispatcher, HostContext& context) {
     }
     return rebuild();
   });
-  dispatcher.add("set_menu_checked", [&states, rebuild](const Args& args) {
+  dispatcher.add(protocol::command::kSetMenuChecked, [&states, rebuild](const Args& args) {
     auto ids = args.text_list("checked");
     auto& state = states.get<MenuChecked>();
     {
@@ -95,7 +80,7 @@ void register_menu_commands(Dispatcher& dispatcher, HostContext& context) {
     }
     return rebuild();
   });
-  dispatcher.add("set_menu_recent", [&states, rebuild](const Args& args) {
+  dispatcher.add(protocol::command::kSetMenuRecent, [&states, rebuild](const Args& args) {
     auto items = decode_recent(args);
     auto& state = states.get<MenuRecent>();
     {
@@ -104,7 +89,7 @@ void register_menu_commands(Dispatcher& dispatcher, HostContext& context) {
     }
     return rebuild();
   });
-  dispatcher.add("set_menu_accelerators", [&states, rebuild](const Args& args) {
+  dispatcher.add(protocol::command::kSetMenuAccelerators, [&states, rebuild](const Args& args) {
     auto accelerators = decode_accelerators(args);
     auto& state = states.get<MenuAccelerators>();
     {

@@ -133,13 +133,13 @@ void register_recent_commands(Dispatcher& dispatcher, HostContext& context,
   if (!environment.now_millis) environment.now_millis = system_now_millis;
   RecentStore& store = context.states.get<RecentStore>();
 
-  dispatcher.add("recent_list", [&store, environment](const Args&) {
+  dispatcher.add(protocol::command::kRecentList, [&store, environment](const Args&) {
     return with_list(store, environment, [](const std::vector<RecentEntry>&) {
       return std::optional<std::vector<RecentEntry>>();
     });
   });
 
-  dispatcher.add("recent_push", [&store, environment](const Args& args) {
+  dispatcher.add(protocol::command::kRecentPush, [&store, environment](const Args& args) {
     const std::string path = args.text("path");
     const std::string key = normalised_recent_path(path);
     const int64_t mtime = path_mtime(path);
@@ -152,7 +152,7 @@ void register_recent_commands(Dispatcher& dispatcher, HostContext& context,
     });
   });
 
-  dispatcher.add("recent_remove", [&store, environment](const Args& args) {
+  dispatcher.add(protocol::command::kRecentRemove, [&store, environment](const Args& args) {
     const std::string key = normalised_recent_path(args.text("path"));
     return with_list(store, environment, [&](const std::vector<RecentEntry>& entries) {
       return std::optional(without(entries, key));
