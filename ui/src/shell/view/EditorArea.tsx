@@ -4,6 +4,7 @@ import { splitDocumentText } from '../document';
 import { fileName, isPlainTextPath } from '../paths';
 import { SourceEditor, type SourceEditorHandle } from '../source-editor';
 import type { RichPort } from '../shell-controller';
+import { translate } from '../../settings/translate';
 import { t, useController, useShellState } from './use-shell';
 
 /** Clamps the reference pane's share so it keeps 240 px and the editors 320 px. */
@@ -150,7 +151,7 @@ export function EditorArea() {
                 onChange={controller.richChanged}
                 onCaretChange={controller.richCaretChanged}
                 onOpenLink={(href) => void controller.openLink(href)}
-                onOpenNote={(name, anchor) => void controller.openNote(name, anchor)}
+                messages={translate}
                 onParseFailure={controller.richParseFailed}
               />
             </div>
