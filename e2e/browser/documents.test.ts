@@ -22,7 +22,9 @@ const SAMPLES = ['notes/大纲与文件树.md', 'notes/子目录/深层笔记.md
 
 async function freshApp(): Promise<Page> {
   const page = await openPage(browser, server.url + '/');
-  await expect.poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined)).toBe(true);
+  await expect
+    .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
+    .toBe(true);
   await page.waitForSelector('.md-landing');
   return page;
 }
@@ -73,6 +75,8 @@ describe('opening, editing and saving', () => {
       const heading = (await page.locator('.md-editor h1').first().textContent())!;
       await typeAtHeadingStart(page, 'Edited ');
       await expect.poll(() => shellState(page, 's.document.dirty')).toBe(true);
+      // The caret is reported in source terms: "# " and the seven typed characters before it.
+      await expect.poll(() => page.textContent('[data-testid=caret]')).toBe('Ln 1, Col 10');
       await page.keyboard.press('Control+s');
       const expected = original.replace(`# ${heading}`, `# Edited ${heading}`);
       await expect.poll(() => content(page, path)).toBe(expected);

@@ -38,10 +38,15 @@ for (const locale of LOCALES) {
   test(`desktop ${locale}`, async () => {
     const file = join(folder.path, `field-notes-${locale}.md`);
     copyFileSync(join(repoRoot, 'scripts/screenshots/field-notes.md'), file);
-    // A configuration folder of its own: an empty recent list, and none of the user's.
-    const config = join(folder.path, `config-${locale}`);
-    mkdirSync(config);
-    const driver = await Driver.start({ env: { XDG_CONFIG_HOME: config } });
+    // Folders of its own for settings, page storage and caches: an empty recent list, a language
+    // choice that stays here, and none of the user's.
+    const home = join(folder.path, `home-${locale}`);
+    const env: Record<string, string> = {};
+    for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
+      env[name] = join(home, name.toLowerCase());
+      mkdirSync(env[name], { recursive: true });
+    }
+    const driver = await Driver.start({ env });
     try {
       const landing = await driver.session();
       await chooseLocale(landing, locale);

@@ -396,6 +396,17 @@ describe('modes', () => {
     expect(fixture.shell.currentText()).toBe('broken\n');
   });
 
+  test('text saved in source mode reaches the rich editor when the mode changes', async () => {
+    const fixture = shellFixture({ 'a.md': NOTES });
+    await opened(fixture, 'a.md');
+    fixture.shell.setMode('source');
+    fixture.shell.sourceChanged('# Saved in source\n');
+    await fixture.shell.save(false);
+    fixture.shell.setMode('edit');
+    expect(fixture.rich().getDocument().firstChild?.textContent).toBe('Saved in source');
+    expect(fixture.content('a.md')).toBe('# Saved in source\n');
+  });
+
   test('toggling source returns to the last rich mode', async () => {
     const fixture = shellFixture({ 'a.md': NOTES });
     await opened(fixture, 'a.md');

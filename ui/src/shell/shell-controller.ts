@@ -13,7 +13,7 @@ import {
   sourcePositionToBlock,
   type CaretAnchor,
 } from '../markdown';
-import { computeCaretFacts } from './caret-facts';
+import { createCaretFactsScheduler } from './caret-facts';
 import {
   closeManyQuestion,
   reloadQuestion,
@@ -142,6 +142,8 @@ export interface ShellOptions {
   /** Timers, replaceable by tests. */
   setTimer?: (callback: () => void, ms: number) => unknown;
   clearTimer?: (handle: unknown) => void;
+  /** Runs a callback before the next paint; timers stand in where there is no page. */
+  requestFrame?: (callback: () => void) => void;
   /** Writes the browser clipboard (tab menu "copy path"). */
   writeClipboard?: (text: string) => Promise<void>;
 }
@@ -172,6 +174,7 @@ export class ShellController {
   private readonly setTimer: (callback: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
   private readonly writeClipboard: (text: string) => Promise<void>;
+  private readonly requestFrame: (callback: () => void) => void;
   private rich: RichPort | null = null;
   private source: SourcePort | null = null;
   private richScroll: { get(): number; set(value: number): void } | null = null;
@@ -203,6 +206,11 @@ export class ShellController {
     this.settings = { ...DEFAULT_SETTINGS, ...options.settings };
     this.setTimer = options.setTimer ?? ((cb, ms) => setTimeout(cb, ms));
     this.clearTimer = options.clearTimer ?? ((handle) => clearTimeout(handle as number));
+    this.requestFrame =
+      options.requestFrame ??
+      (typeof requestAnimationFrame === 'function'
+        ? (callback) => void requestAnimationFrame(callback)
+        : (callback) => void setTimeout(callback, 16));
     this.writeClipboard = options.writeClipboard ?? ((text) => navigator.clipboard.writeText(text));
     this.state = {
       ready: false,
@@ -339,22 +347,36 @@ export class ShellController {
     if (this.state.mode === 'mixed') this.restartTimer('flush');
   };
 
+  /** The rich caret moved: the status bar learns its source position at most once a frame. */
   richCaretChanged = (anchor: CaretAnchor | null): void => {
-    const document = this.state.document;
-    const doc = this.rich?.getDocument();
-    if (!document || !doc) return;
-    if (this.state.mode === 'source') return;
-    if (this.state.mode === 'mixed' && this.state.focusedPane === 'source') return;
-    const facts = computeCaretFacts({
-      doc,
-      anchor,
-      index: new NormalizedLineIndex(detectMarkdownStyle(document.styleSource)),
-      frontmatterLines: frontMatterLines(document),
-      modified: this.edited,
-      body: document.draft.body,
-    });
-    this.update({ caret: facts.caret, totalLines: facts.totalLines });
+    this.richAnchor = anchor;
+    this.caretFacts.request();
   };
+
+  private richAnchor: CaretAnchor | null = null;
+
+  private readonly caretFacts = createCaretFactsScheduler(
+    () => {
+      const document = this.state.document;
+      const doc = this.rich?.getDocument();
+      if (!document || !doc) return null;
+      return {
+        doc,
+        anchor: this.richAnchor,
+        index: new NormalizedLineIndex(detectMarkdownStyle(document.styleSource)),
+        frontmatterLines: frontMatterLines(document),
+        modified: this.edited,
+        body: document.draft.body,
+      };
+    },
+    (facts) => {
+      // In source mode, and in split mode while the source has the focus, the source caret counts.
+      if (this.state.mode === 'source') return;
+      if (this.state.mode === 'mixed' && this.state.focusedPane === 'source') return;
+      this.update({ caret: facts.caret, totalLines: facts.totalLines });
+    },
+    (callback) => this.requestFrame(callback),
+  );
 
   sourceCaretChanged = (position: CaretPosition): void => {
     const document = this.state.document;
@@ -976,8 +998,9 @@ export class ShellController {
     // The editors keep their content (and undo history); the text they hold is now the baseline.
     // The rich editor's blocks are compared by content against the new baseline, so a later save
     // still copies unchanged blocks.
+    // Source text not yet given to the rich editor stays pending: it is what the rich editor must
+    // show when the mode changes.
     this.edited = false;
-    this.sourcePending = false;
     if (plainText && !before.plainText) {
       const body = document.draft.body;
       patch.sourceText = body;
