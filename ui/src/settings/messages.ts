@@ -1,8 +1,12 @@
+import { SIDEBAR_ROWS } from './messages-sidebar';
+
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
  * Rows are grouped by the key's area; every visible text comes from here.
  */
 const ROWS = {
+  ...SIDEBAR_ROWS,
+
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],
   'status.browser': [
