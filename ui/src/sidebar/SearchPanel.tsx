@@ -3,7 +3,7 @@ import type { HostAdapter } from '../host-adapter/host-adapter';
 import { ContentSearch, groupByPath, NO_SEARCH } from './content-search';
 import { Highlighted } from './Highlighted';
 import type { DescribeFailure, Translate } from './sidebar-types';
-import { fileNameOf } from './text-openable';
+import { fileName } from '../shell/paths';
 
 export interface SearchPanelProps {
   host: HostAdapter;
@@ -70,7 +70,7 @@ export function SearchPanel(props: SearchPanelProps) {
             className={`md-search-file${group.path === props.activePath ? ' md-current' : ''}`}
             title={group.path}
           >
-            <span className="md-search-file-name">{fileNameOf(group.path)}</span>
+            <span className="md-search-file-name">{fileName(group.path)}</span>
             <span className="md-search-count">
               {t('search.fileMatches', { count: group.matches.length })}
             </span>

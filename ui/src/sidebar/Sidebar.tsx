@@ -27,7 +27,7 @@ import {
   type PrefsStorage,
 } from './sidebar-prefs';
 import { PANELS, type DescribeFailure, type PanelId, type Translate } from './sidebar-types';
-import { isTextOpenable } from './text-openable';
+import { isTextOpenable } from '../shell/paths';
 import './sidebar.css';
 
 export interface SidebarProps {
