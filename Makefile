@@ -21,8 +21,9 @@ UI_DIST := ui/dist/index.html
 CMAKE_CACHE := $(BUILD)/CMakeCache.txt
 TYPECHECK_STAMP := build/.typechecked
 
-# What the UI bundle is made from: everything under ui/ but its tests.
-UI_INPUTS := $(shell find ui -path ui/node_modules -prune -o -path ui/dist -prune -o \
+# What the UI bundle is made from: everything under ui/ but its tests, and the
+# protocol list its names are generated from.
+UI_INPUTS := $(shell find ui protocol -path ui/node_modules -prune -o -path ui/dist -prune -o \
   -type f ! -name '*.test.ts' ! -name '*.test.tsx' -print)
 # Every TypeScript source the build type-checks, tests and benchmarks included.
 TS_SOURCES := $(shell find ui/src e2e bench -name node_modules -prune -o \

@@ -14,6 +14,28 @@ const ROWS = {
     '浏览器预览：文档保存在本浏览器的本地存储中',
   ],
 
+  // The source pane and its search panel.
+  'source.aria': ['Source mode', '源码模式'],
+  'source.find': ['Find', '查找'],
+  'source.replace': ['Replace', '替换'],
+  'source.findNext': ['next', '下一个'],
+  'source.findPrevious': ['previous', '上一个'],
+  'source.findAll': ['all', '全部'],
+  'source.matchCase': ['match case', '区分大小写'],
+  'source.byWord': ['by word', '全词匹配'],
+  'source.regexp': ['regexp', '正则表达式'],
+  'source.replaceOne': ['replace', '替换'],
+  'source.replaceAll': ['replace all', '全部替换'],
+  'source.close': ['close', '关闭'],
+  'source.goToLine': ['Go to line', '跳到行'],
+  'source.go': ['go', '跳转'],
+  'source.currentMatch': ['current match', '当前匹配'],
+  'source.onLine': ['on line', '位于行'],
+  'source.replacedOne': ['replaced match on line $', '已替换第 $ 行的匹配'],
+  'source.replacedMany': ['replaced $ matches', '已替换 $ 处匹配'],
+  'source.selectionDeleted': ['Selection deleted', '选区已删除'],
+  'source.controlCharacter': ['Control character', '控制字符'],
+
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
   // Titles of the native file dialogs.
