@@ -113,6 +113,17 @@ describe('the source editor', () => {
     expect(await getText()).toBe('1. a\n2. b\n\n> quoted\n> more');
   });
 
+  test.each([
+    ['keeps spaces and tabs of the line', '  \tcode', '  \tcode\n  \tx'],
+    ['takes no indentation from a shown escaped space', '&#x20;one', '&#x20;one\nx'],
+    ['continues a quote in a list', '- > q', '- > q\n  > x'],
+  ])('Enter %s', async (_name, text, expected) => {
+    await mount(text, [1, 99]);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('x');
+    expect(await getText()).toBe(expected);
+  });
+
   test('plain text gets no list continuation and no Markdown colours; switching back restores both', async () => {
     await mount('# T\n- a', [2, 99], { plainText: true });
     expect(await page.locator('#source-pane .cm-line span').count()).toBe(0);

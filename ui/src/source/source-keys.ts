@@ -7,7 +7,6 @@ import {
   historyKeymap,
   indentLess,
   indentMore,
-  insertNewlineAndIndent,
 } from '@codemirror/commands';
 import { deleteMarkupBackward, insertNewlineContinueMarkup } from '@codemirror/lang-markdown';
 import { indentUnit, syntaxTree } from '@codemirror/language';
@@ -147,6 +146,32 @@ export function continueMarkupByLine(view: EditorView): boolean {
   return true;
 }
 
+/**
+ * A line break that keeps the line's leading spaces and tabs. Only those: the
+ * space-like character that shows an escaped space counts as text here,
+ * while the generic rule would take it for indentation and add a space.
+ */
+export function insertNewlineKeepingIndent(view: EditorView): boolean {
+  const state = view.state;
+  if (state.readOnly) return false;
+  view.dispatch(
+    state.update(
+      state.changeByRange((range) => {
+        const line = state.doc.lineAt(range.from);
+        const before = line.text.slice(0, range.from - line.from);
+        const indent = /^[ \t]*/.exec(before)![0];
+        const insert = `\n${indent}`;
+        return {
+          changes: { from: range.from, to: range.to, insert },
+          range: EditorSelection.cursor(range.from + insert.length),
+        };
+      }),
+      { scrollIntoView: true, userEvent: 'input' },
+    ),
+  );
+  return true;
+}
+
 /** Enter continues a list or quote; elsewhere it keeps the indentation. */
 const enterKeys: KeyBinding[] = [
   {
@@ -154,7 +179,7 @@ const enterKeys: KeyBinding[] = [
     run: (view) =>
       insertNewlineContinueMarkup(view) ||
       continueMarkupByLine(view) ||
-      insertNewlineAndIndent(view),
+      insertNewlineKeepingIndent(view),
   },
   { key: 'Backspace', run: deleteMarkupBackward },
   // Tab and Shift-Tab indent the lines (a list item moves a level), four spaces a step.
