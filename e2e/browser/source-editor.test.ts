@@ -124,6 +124,17 @@ describe('the source editor', () => {
     expect(await getText()).toBe(expected);
   });
 
+  test.each([
+    ['four spaces', '      - a', '  - a'],
+    ['a tab', '\t- a', '- a'],
+    ['less than a step', '  x', 'x'],
+    ['a shown escaped space stays', '&#x20;x', '&#x20;x'],
+  ])('Shift-Tab takes off %s', async (_name, text, expected) => {
+    await mount(text, [1, 99]);
+    await page.keyboard.press('Shift+Tab');
+    expect(await getText()).toBe(expected);
+  });
+
   test('plain text gets no list continuation and no Markdown colours; switching back restores both', async () => {
     await mount('# T\n- a', [2, 99], { plainText: true });
     expect(await page.locator('#source-pane .cm-line span').count()).toBe(0);

@@ -1,13 +1,7 @@
 // Keys and typing aids of the source pane: undo, list continuation on Enter,
 // indentation on Tab, bracket pairing and emphasis pairing.
 import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
-import {
-  defaultKeymap,
-  history,
-  historyKeymap,
-  indentLess,
-  indentMore,
-} from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, indentMore } from '@codemirror/commands';
 import { deleteMarkupBackward, insertNewlineContinueMarkup } from '@codemirror/lang-markdown';
 import { indentUnit, syntaxTree } from '@codemirror/language';
 import { searchKeymap } from '@codemirror/search';
@@ -172,6 +166,37 @@ export function insertNewlineKeepingIndent(view: EditorView): boolean {
   return true;
 }
 
+/**
+ * Shift-Tab: each selected line loses up to four columns of its leading
+ * spaces and tabs (again only those, never a shown escaped space).
+ */
+export function outdentLines(view: EditorView): boolean {
+  const state = view.state;
+  if (state.readOnly) return false;
+  const changes: { from: number; to: number }[] = [];
+  let lastLine = -1;
+  for (const range of state.selection.ranges) {
+    for (let pos = range.from; pos <= range.to;) {
+      const line = state.doc.lineAt(pos);
+      if (line.number > lastLine) {
+        lastLine = line.number;
+        const lead = /^[ \t]*/.exec(line.text)![0];
+        let width = 0;
+        let cut = 0;
+        while (cut < lead.length && width < 4) {
+          width = lead[cut] === '\t' ? 4 : width + 1;
+          cut++;
+        }
+        if (cut) changes.push({ from: line.from, to: line.from + cut });
+      }
+      pos = line.to + 1;
+    }
+  }
+  if (changes.length)
+    view.dispatch(state.update({ changes, userEvent: 'delete.dedent', scrollIntoView: true }));
+  return true;
+}
+
 /** Enter continues a list or quote; elsewhere it keeps the indentation. */
 const enterKeys: KeyBinding[] = [
   {
@@ -183,7 +208,7 @@ const enterKeys: KeyBinding[] = [
   },
   { key: 'Backspace', run: deleteMarkupBackward },
   // Tab and Shift-Tab indent the lines (a list item moves a level), four spaces a step.
-  { key: 'Tab', run: indentMore, shift: indentLess },
+  { key: 'Tab', run: indentMore, shift: outdentLines },
 ];
 
 // Comment toggling is not offered in the source pane.
