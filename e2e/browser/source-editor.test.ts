@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, CDPSession, Page } from 'playwright-core';
-import { launchBrowser, startDevServer, type RunningServer } from './harness';
+import { launchBrowser, loadModule, startDevServer, type RunningServer } from './harness';
 import { openSourceFixture } from './source-fixture';
 
 let browser: Browser;
@@ -216,6 +216,19 @@ describe('the source editor', () => {
       hits[2],
     );
     expect((await marks())[3]).toBe('source-find is-active');
+  });
+
+  test('without a translate function the texts follow the interface language', async () => {
+    await loadModule(page, '/src/settings/translate.ts', 'translateModule');
+    await mount('x');
+    const label = () => page.getAttribute('#source-pane .cm-content', 'aria-label');
+    const setLocale = (locale: string) =>
+      page.evaluate((l) => (window as any).translateModule.setCurrentLocale(l), locale);
+    await setLocale('en');
+    expect(await label()).toBe('Source mode');
+    await setLocale('zh-CN');
+    expect(await label()).toBe('源码模式');
+    await setLocale('en');
   });
 
   test('line numbers and soft wrap switch in place; read-only refuses typing', async () => {
