@@ -184,9 +184,19 @@ function unescapeWikiLinks(written: string, before: string, after: string): stri
 // `\[ … \]` and `\( … \)` in text read back as math: when the writer escaped a closing bracket or
 // parenthesis, opening ones are written as character references instead.
 function defeatBracketMath(written: string): string {
+  // Escapes are backslash runs of odd length before the character.
+  const escaped = (char: string) =>
+    [...written.matchAll(new RegExp(`(\\\\+)\\${char}`, 'g'))].some((m) => m[1].length % 2 === 1);
   let out = written;
-  if (out.includes('\\]')) out = out.replace(/\\\[/g, '&#x5B;');
-  if (out.includes('\\)')) out = out.replace(/\\\(/g, '&#x28;');
+  for (const [open, close, reference] of [
+    ['[', ']', '&#x5B;'],
+    ['(', ')', '&#x28;'],
+  ]) {
+    if (!escaped(close)) continue;
+    out = out.replace(new RegExp(`(\\\\+)\\${open}`, 'g'), (run: string, slashes: string) =>
+      slashes.length % 2 === 1 ? slashes.slice(1) + reference : run,
+    );
+  }
   return out;
 }
 
