@@ -4,7 +4,7 @@ namespace zarvel {
 
 void register_pending_open_commands(Dispatcher& dispatcher, HostContext& context) {
   PendingOpen& pending = context.states.get<PendingOpen>();
-  dispatcher.add("take_pending_open", [&pending](const Args&) {
+  dispatcher.add(protocol::command::kTakePendingOpen, [&pending](const Args&) {
     auto path = pending.take();
     return Reply::result(path ? Json(*path) : Json(nullptr));
   });

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/owned_threads.h"
+
 namespace zarvel {
 
 // Each process-wide state object guards its contents with its own lock, held
@@ -34,11 +36,20 @@ class AllowedPaths {
   std::map<std::string, bool> entries_;
 };
 
-// Placeholder for the recent-files store, loaded on first use.
+// One remembered document, as "recent-files.json" stores it.
+struct RecentEntry {
+  std::string path;       // normalised: canonical when it exists, else as given
+  int64_t mtime = 0;      // the document's time when it was pushed
+  int64_t opened_at = 0;  // the time of the push
+};
+
+// The recent list, read from its file on first use. The lock is held from the
+// load through the write, so concurrent commands apply one at a time and the
+// file always matches the last list written.
 class RecentStore {
  public:
   std::mutex mutex;
-  bool loaded = false;
+  std::optional<std::vector<RecentEntry>> entries;  // absent until read once
 };
 
 class ClipboardState {
@@ -69,10 +80,11 @@ class MenuLabels {
   std::map<std::string, std::string> labels;
 };
 
+// Menu id -> accelerator text, or none to take the item's accelerator away.
 class MenuAccelerators {
  public:
   std::mutex mutex;
-  std::map<std::string, std::string> accelerators;
+  std::map<std::string, std::optional<std::string>> accelerators;
 };
 
 struct MenuRecentItem {
@@ -86,8 +98,9 @@ class MenuRecent {
   std::vector<MenuRecentItem> items;
 };
 
-// The one watched path; every watch and unwatch bumps the generation so older
-// watcher threads notice they are superseded and end without being joined.
+// The one watched path; every watch and unwatch bumps the generation, so a
+// watcher thread that is between two looks when it is superseded ends without
+// reporting. (The threads themselves are stopped and joined by their owner.)
 class WatchState {
  public:
   // Replaces the watched path (none = nothing watched) and returns the new
@@ -102,10 +115,30 @@ class WatchState {
   std::atomic<uint64_t> generation_{0};
 };
 
+// The one search that may still run and report: 0 = none. Starting a search
+// or cancelling exchanges the id, and every older worker ends at its next
+// check. The workers are owned here and joined before the state goes away.
 class SearchState {
  public:
-  std::mutex mutex;
-  std::optional<uint64_t> running_id;
+  ~SearchState() { stop_all(); }
+
+  // Makes `id` current and returns the id it replaced.
+  uint64_t exchange_current(uint64_t id) { return current_.exchange(id); }
+  uint64_t current() const { return current_.load(std::memory_order_relaxed); }
+  bool is_current(uint64_t id) const { return current() == id; }
+
+  OwnedThreads& workers() { return workers_; }
+
+  // Retires every search and waits for its worker: for shutdown, before
+  // anything a worker reports through is destroyed.
+  void stop_all() {
+    current_.store(0);
+    workers_.join_all();
+  }
+
+ private:
+  std::atomic<uint64_t> current_{0};
+  OwnedThreads workers_;
 };
 
 // Owns the state objects and hands them out by type, like the shell's registry.

@@ -3,6 +3,7 @@
 import type { Mark, Node as PMNode } from 'prosemirror-model';
 import type {
   Blockquote,
+  Html,
   ListItem,
   Nodes,
   Paragraph,
@@ -14,19 +15,14 @@ import type {
 } from 'mdast';
 import type { ContainerDirective } from 'mdast-util-directive';
 import { groupDetails } from './details';
-import { fontTagStyle, htmlBlockPreview, htmlImagePreview } from './html-preview';
+import { htmlBlockPreview, htmlImagePreview, isModelViewerElement } from './html-preview';
+import { pairInlineTags } from './inline-pairs';
 import { dedentedSourceOf, parseMarkdownTree } from './parse';
 import { markdownSchema as schema } from './schema';
 import type { RawPreview } from './types';
 import { matchQuoteCalloutMarker } from './callout-marker';
+import { plainText } from './plain-text';
 import { recordSource, type InlineRun } from './source-map';
-
-/** The plain text of a node: the values of its text-like descendants, concatenated. */
-export function plainText(node: Nodes): string {
-  if ('value' in node && typeof node.value === 'string') return node.value;
-  if (node.type === 'image' || node.type === 'imageReference') return node.alt ?? '';
-  return 'children' in node ? (node.children as Nodes[]).map(plainText).join('') : '';
-}
 
 interface Definition {
   url: string;
@@ -40,7 +36,6 @@ interface Context {
 }
 
 const FENCE_CALLOUT_NAMES = new Set(['info', 'tip', 'warning', 'danger', 'note', 'success']);
-const MODEL_VIEWER = /^\s*<model-viewer(?=[\s>/])[\s\S]*<\/model-viewer\s*>\s*$/i;
 const LIST_ITEM_CHILDREN = new Set(['paragraph', 'heading', 'list']);
 
 /** Raised inside the mapping when a list cannot be represented; the list then stays raw. */
@@ -196,7 +191,7 @@ function modelViewerText(node: Paragraph): string | null {
   if (!node.children.length || !node.children.some((c) => c.type === 'html')) return null;
   if (!node.children.every((c) => c.type === 'html' || c.type === 'text')) return null;
   const text = node.children.map((c) => (c as Text).value).join('');
-  return MODEL_VIEWER.test(text) ? text : null;
+  return isModelViewerElement(text) ? text : null;
 }
 
 function quoteCallout(node: Blockquote, ctx: Context): PMNode | null {
@@ -347,43 +342,33 @@ function inlineSource(node: Nodes, ctx: Context): string {
   return 'value' in node && typeof node.value === 'string' ? node.value : node.type;
 }
 
-type Pair = { kind: 'u' } | { kind: 'font'; open: string; style: string };
-
 // Underline and font tag pairs of one list of siblings: the marks each sibling gets, and the tag nodes
 // that disappear; null when the tags do not pair up cleanly (they then all stay raw).
 function pairTags(
   children: PhrasingContent[],
 ): { extra: Mark[][]; tags: Set<number>; ranges: { from: number; to: number }[] } | null {
-  const stack: { pair: Pair; index: number }[] = [];
-  const ranges: { from: number; to: number; pair: Pair }[] = [];
-  for (let i = 0; i < children.length; i++) {
-    const node = children[i];
-    if (node.type !== 'html') continue;
-    const text = node.value.trim();
-    if (text === '<u>') {
-      if (stack.some((s) => s.pair.kind === 'u')) return null;
-      stack.push({ pair: { kind: 'u' }, index: i });
-    } else if (text === '</u>' || text === '</font>') {
-      const top = stack.pop();
-      if (!top || top.pair.kind !== (text === '</u>' ? 'u' : 'font')) return null;
-      ranges.push({ from: top.index, to: i, pair: top.pair });
-    } else if (/^<font(?=[\s>])/i.test(text)) {
-      const style = fontTagStyle(text);
-      if (style === null) continue;
-      if (stack.some((s) => s.pair.kind === 'font')) return null;
-      stack.push({ pair: { kind: 'font', open: node.value, style }, index: i });
+  const roles = pairInlineTags(children);
+  if (!roles) return null;
+  const opened: number[] = [];
+  const ranges: { from: number; to: number; mark: Mark }[] = [];
+  for (const [i, role] of roles) {
+    if (role.kind === 'open-u' || role.kind === 'open-font') {
+      opened.push(i);
+      continue;
     }
+    const from = opened.pop()!;
+    const open = roles.get(from)!;
+    const mark =
+      open.kind === 'open-font'
+        ? schema.mark('font', { open: (children[from] as Html).value, style: open.css })
+        : schema.mark('underline');
+    ranges.push({ from, to: i, mark });
   }
-  if (stack.length || !ranges.length) return null;
   const extra: Mark[][] = children.map(() => []);
   const tags = new Set<number>();
-  for (const { from, to, pair } of ranges) {
+  for (const { from, to, mark } of ranges) {
     tags.add(from);
     tags.add(to);
-    const mark =
-      pair.kind === 'u'
-        ? schema.mark('underline')
-        : schema.mark('font', { open: pair.open, style: pair.style });
     for (let i = from + 1; i < to; i++) extra[i].push(mark);
   }
   return { extra, tags, ranges };

@@ -1,8 +1,12 @@
+import { SIDEBAR_ROWS } from './messages-sidebar';
+
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
  * Rows are grouped by the key's area; every visible text comes from here.
  */
 const ROWS = {
+  ...SIDEBAR_ROWS,
+
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],
   'status.browser': [
@@ -12,8 +16,15 @@ const ROWS = {
 
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
+  // Titles of the native file dialogs.
+  'dialog.openTitle': ['Open', '打开'],
+  'dialog.openFolderTitle': ['Open folder', '打开文件夹'],
+  'dialog.saveTitle': ['Save', '保存'],
 
   'export.filterHtml': ['HTML page', 'HTML 网页'],
+  // Texts inside rendered documents: the footnote list's title, the contents entry of an empty heading.
+  'export.footnotesTitle': ['Footnotes', '脚注'],
+  'export.untitledHeading': ['(Untitled)', '（无标题）'],
   'export.filterPdf': ['PDF document', 'PDF 文档'],
   'export.filterDocx': ['Word document', 'Word 文档'],
   'export.filterPng': ['PNG image', 'PNG 图片'],
@@ -34,6 +45,9 @@ const ROWS = {
     'Folder in the browser store (leave empty for the root):',
     '浏览器本地存储中的文件夹（留空表示根目录）：',
   ],
+
+  // The rich editor's prompt box for a link address.
+  'preview.linkPrompt': ['Link URL', '链接地址'],
 
   'error.not_found': ['Path not found: {path}', '路径不存在：{path}'],
   'error.not_permitted': ['Path is not authorized: {path}', '路径未获授权，拒绝访问：{path}'],
