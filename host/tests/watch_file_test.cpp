@@ -178,6 +178,7 @@ TEST_F(WatchFile, WatcherEndsWhenTheHostStateIsGone) {
     HostContext short_lived{gone, sink};
     Dispatcher other;
     register_commands(other, short_lived);
+    hand_over(gone, {{"path", dir.string()}});
     other.call("authorize_path", {{"path", dir.string()}});
     ASSERT_TRUE(other.call("watch_file", {{"path", a.string()}}).ok());
     EXPECT_TRUE(watcher_thread_appears());

@@ -27,6 +27,26 @@ bool AllowedPaths::covers(const std::string& canonical) const {
   return false;
 }
 
+void AllowedPaths::hand(const std::string& canonical) {
+  std::lock_guard lock(mutex_);
+  handed_.insert(canonical);
+}
+
+bool AllowedPaths::handed(const std::string& canonical) const {
+  std::lock_guard lock(mutex_);
+  return handed_.count(canonical) != 0;
+}
+
+bool AllowedPaths::holds_handed(const std::string& folder) const {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (auto it = handed_.lower_bound(prefix);
+       it != handed_.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->find('/', prefix.size()) == std::string::npos) return true;
+  }
+  return false;
+}
+
 std::map<std::string, bool> AllowedPaths::snapshot() const {
   std::lock_guard lock(mutex_);
   return entries_;

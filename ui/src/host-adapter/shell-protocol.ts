@@ -10,6 +10,8 @@ export const ShellOperation = {
   setTitle: 'window.setTitle',
   close: 'window.close',
   interceptClose: 'window.interceptClose',
+  /** → {reason: 'crashed' | 'memory'} once after the host reloaded a stopped page, else null. */
+  takeRestart: 'window.takeRestart',
 } as const;
 
 export const ShellEvent = {
