@@ -1,7 +1,7 @@
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { afterAll, beforeAll, beforeEach, expect, test } from 'vitest';
 import { appEntry, HostRejection, sessionForFile, temporaryFolder } from './harness';
 import { windowWithTitle } from './shell-close-request';
 import { dropUris, windowOrigin } from './shell-drag-source';
@@ -87,9 +87,17 @@ function expectNothingWritten() {
   expect(attackerRequests).toEqual([]);
 }
 
-test('the page declares its document first', async () => {
+// Each test starts from the application's page with its document declared
+// and a clean slate, so that one that fails leaves the next unharmed.
+beforeEach(async () => {
+  for (const name of readdirSync(loot)) rmSync(join(loot, name), { force: true });
+  writeFileSync(doc, original);
+  attackerRequests.length = 0;
+  if ((await app.session.execute('return location.href')) !== appEntry) {
+    await app.session.navigate(appEntry);
+  }
+  await app.session.waitFor('return window.__zarvelHostAdapter !== undefined');
   await app.session.invoke('authorize_path', { path: doc });
-  await expectOwnPageAnswered();
 });
 
 test.each([

@@ -65,6 +65,17 @@ void on_main_loop(std::function<void()> work) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// The page-side frame {"ok":true,"value":…} or {"ok":false,"error":…},
+// written straight into one text: a reply may carry a whole file.
+std::string frame_text(const Reply& answer) {
+  std::string frame = answer.ok() ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(frame), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(answer.value, false, false, 0);
+  frame += '}';
+  return frame;
+}
+
 // Answers a script message exactly once, on the main loop.
 Respond responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   struct Pending {
@@ -81,12 +92,12 @@ Respond responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   };
   auto pending = std::make_shared<Pending>(message, reply);
   return [pending](Reply answer) {
-    auto frame = std::make_shared<std::string>(to_wire(answer.to_frame()));
+    auto frame = std::make_shared<std::string>(frame_text(answer));
+    answer.value = nullptr;  // a file's text is held once more at most from here on
     on_main_loop([pending, frame] {
       JSCValue* value =
           jsc_value_new_string(jsc_value_get_context(pending->message), frame->c_str());
-      frame->clear();
-      frame->shrink_to_fit();
+      *frame = std::string();
       webkit_script_message_reply_return_value(pending->reply, value);
       g_object_unref(value);
     });
