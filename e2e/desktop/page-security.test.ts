@@ -68,10 +68,14 @@ afterAll(async () => {
   folder.remove();
 });
 
+/** How a call in the page ended; a driver failure (say, a script timeout) is thrown on. */
 const settle = (promise: Promise<unknown>) =>
   promise.then(
     (value) => ({ ok: true, value }),
-    (error: HostRejection) => ({ ok: false, value: error.value }),
+    (error: unknown) => {
+      if (!(error instanceof HostRejection)) throw error;
+      return { ok: false, value: error.value };
+    },
   );
 
 /** The page is the application's, and the host still answers it. */

@@ -13,7 +13,7 @@ import {
   type RenderHtmlOptions,
   type RenderHtmlResult,
 } from './render-options';
-import { isUnsafeLinkAddress } from './safe-link';
+import { isAllowedLinkAddress } from './safe-link';
 import { plainText, stringField, walkTree, type TreeNode } from './tree';
 
 const FOOTNOTES_TITLE = '脚注';
@@ -340,7 +340,7 @@ class HtmlRenderer {
 
   private link(url: string, title: string | null, children: TreeNode[]): string {
     const mapped = this.renderers.link(url);
-    const href = isUnsafeLinkAddress(url) || isUnsafeLinkAddress(mapped) ? '#' : mapped;
+    const href = isAllowedLinkAddress(url) && isAllowedLinkAddress(mapped) ? mapped : '#';
     const titleAttr = title !== null ? ` title="${escapeHtml(title)}"` : '';
     return (
       `<a href="${escapeHtml(href)}"${titleAttr} target="_blank" rel="noopener noreferrer">` +
