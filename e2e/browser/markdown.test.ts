@@ -16,15 +16,16 @@ beforeAll(async () => {
 }, 120_000);
 
 // The dev server optimises newly seen dependencies on first use and answers imports made meanwhile with
-// "outdated"; loading again after it settles works.
+// "outdated"; loading again after it settles works, so the load is tried again until it does.
 async function loadWithRetry(path: string, name: string): Promise<void> {
-  for (let attempt = 1; ; attempt++) {
+  const deadline = Date.now() + 60_000;
+  for (;;) {
     try {
       await loadModule(page, path, name);
       return;
     } catch (error) {
-      if (attempt >= 5) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 1000));
+      if (Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
       await page.reload();
     }
   }
@@ -137,9 +138,21 @@ test('sanitised hostile HTML is inert in a live page', async () => {
     const handlers = [...host.querySelectorAll('*')].flatMap((el) =>
       [...el.attributes].filter((a) => a.name.startsWith('on')),
     );
+    // Controls: elements of the kinds that survive, with live handlers, added
+    // and clicked after the sanitised ones. Once all three have fired, what the
+    // sanitised ones could have set off (a failed image, a toggle, a link) has
+    // had its turn.
+    (window as any).__control = new Set();
+    const controls = document.createElement('div');
+    document.body.append(controls);
+    controls.innerHTML =
+      `<img src="x" onerror="window.__control.add('error')">` +
+      `<details open ontoggle="window.__control.add('toggle')"><summary>s</summary>x</details>` +
+      `<a href="javascript:window.__control.add('link')">c</a>`;
+    controls.querySelector('a')!.click();
     return { outputs, handlers: handlers.length };
   });
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => (window as any).__control.size === 3);
   expect(await page.evaluate(() => (window as any).__pwned)).toBe(0);
   expect(result.handlers).toBe(0);
   expect(result.outputs).toEqual([

@@ -106,7 +106,8 @@ test('a change to the watched file reaches onFileChanged', async () => {
      await host.watchFile(args[0]);`,
     watched,
   );
-  await new Promise((resolve) => setTimeout(resolve, 700));
+  // The watch takes the file's state before it answers, so a change made at
+  // once is a change.
   writeFileSync(watched, 'two, and longer\n');
   await app.session.waitFor('return window.changes.length > 0', 10000);
   await withHost('window.stopChanges(); await host.unwatchFile()');

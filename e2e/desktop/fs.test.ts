@@ -76,8 +76,8 @@ test('a document is authorised, read, saved conditionally and refused on conflic
 test('the watched document reports an outside save as an event', async () => {
   await app.session.execute(`window.__fsEvents = [];
     window.__ZARVEL__.listen('app://fs-changed', (payload) => window.__fsEvents.push(payload));`);
+  // The watch takes the file's state before it answers.
   expect(await app.session.invoke('watch_file', { path: doc })).toBeNull();
-  await new Promise((resolve) => setTimeout(resolve, 100));
   writeFileSync(doc, 'saved by another program\n');
   await app.session.waitFor('return window.__fsEvents.length > 0', 5000);
   const events = await app.session.execute<Record<string, unknown>[]>('return window.__fsEvents');

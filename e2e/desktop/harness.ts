@@ -1,5 +1,5 @@
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -28,26 +28,74 @@ async function freePort(): Promise<number> {
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const requestTimeoutMs = 30000;
 
-/** Process ids of driven instances of this build that are still running. */
-function drivenInstances(): number[] {
-  const found = spawnSync('pgrep', ['-f', '-x', `${zarvelBinary} --automation.*`], {
-    encoding: 'utf8',
-  });
-  return found.stdout
-    .split('\n')
-    .filter(Boolean)
-    .map(Number)
-    .filter((pid) => pid !== process.pid);
+/**
+ * A process this suite started (the driver's children and theirs), known by
+ * its id and its start time, so an id the system has since given to another
+ * program is never mistaken for it.
+ */
+interface StartedProcess {
+  pid: number;
+  startTime: string;
 }
 
-/** Waits for driven instances to end, and ends those that linger. */
-async function endDrivenInstances(): Promise<void> {
-  for (let attempt = 0; attempt < 50 && drivenInstances().length; attempt++) await sleep(100);
-  for (const pid of drivenInstances()) {
+/** The fields of /proc/<pid>/stat after the command name, or null once it is gone. */
+function statFields(pid: number): string[] | null {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    // The command name may hold spaces and parentheses: the fields follow the last ")".
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  } catch {
+    return null;
+  }
+}
+// Indexes into statFields: state, parent id and start time (fields 3, 4 and 22).
+const STATE = 0;
+const PARENT = 1;
+const START_TIME = 19;
+
+/** Every process below `root` now, children before grandchildren. */
+function descendantsOf(root: number): StartedProcess[] {
+  const children = new Map<number, number[]>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const fields = statFields(Number(entry));
+    if (!fields) continue;
+    const parent = Number(fields[PARENT]);
+    children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+  }
+  const found: StartedProcess[] = [];
+  const queue = [...(children.get(root) ?? [])];
+  for (let pid = queue.shift(); pid !== undefined; pid = queue.shift()) {
+    const fields = statFields(pid);
+    if (!fields) continue;
+    found.push({ pid, startTime: fields[START_TIME] });
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return found;
+}
+
+/** Whether the process still runs as the one recorded (an exited, unreaped one does not). */
+function isRunning(started: StartedProcess): boolean {
+  const fields = statFields(started.pid);
+  return fields !== null && fields[START_TIME] === started.startTime && fields[STATE] !== 'Z';
+}
+
+/** Whether a process with this id runs (an exited, unreaped one does not). */
+export function processIsRunning(pid: number): boolean {
+  const fields = statFields(pid);
+  return fields !== null && fields[STATE] !== 'Z';
+}
+
+/** Waits for these processes to end, and ends those that linger, by their ids. */
+async function endProcesses(processes: StartedProcess[]): Promise<void> {
+  const deadline = Date.now() + 5000;
+  while (processes.some(isRunning) && Date.now() < deadline) await sleep(50);
+  for (const started of processes) {
+    if (!isRunning(started)) continue;
     try {
-      process.kill(pid, 'SIGKILL');
+      process.kill(started.pid, 'SIGKILL');
     } catch {
-      // already gone
+      // gone meanwhile
     }
   }
 }
@@ -59,10 +107,37 @@ export interface DriverOptions {
 
 /** A WebKitWebDriver process that starts `zarvel --automation` for each session. */
 export class Driver {
+  /** Every process seen below the driver: the instances it started and their helpers. */
+  private readonly started = new Map<string, StartedProcess>();
+
   private constructor(
     private readonly process: ChildProcess,
     readonly url: string,
   ) {}
+
+  /**
+   * Records the processes below the driver now and returns those recorded
+   * so far that still run. Taken while they are still the driver's: one whose
+   * parent has ended is handed to another parent and can no longer be traced.
+   */
+  ownProcesses(): StartedProcess[] {
+    if (this.process.pid !== undefined) {
+      for (const found of descendantsOf(this.process.pid)) {
+        this.started.set(`${found.pid}:${found.startTime}`, found);
+      }
+    }
+    return [...this.started.values()].filter(isRunning);
+  }
+
+  /** Whether this process id is one of the processes the driver started. */
+  owns(pid: number): boolean {
+    return this.ownProcesses().some((started) => started.pid === pid);
+  }
+
+  /** Ends the instances the driver started, once they had time to exit. */
+  endOwnProcesses(): Promise<void> {
+    return endProcesses(this.ownProcesses());
+  }
 
   static async start(options: DriverOptions = {}): Promise<Driver> {
     if (!existsSync(zarvelBinary))
@@ -142,10 +217,12 @@ export class Driver {
     const session = new Session(this, created.sessionId);
     await session.navigate(appEntry);
     await session.waitFor('return document.querySelector("h1") !== null');
+    this.ownProcesses(); // the instance and its web process, while they are the driver's
     return session;
   }
 
   async stop(): Promise<void> {
+    const instances = this.ownProcesses();
     if (this.process.exitCode === null && this.process.signalCode === null) {
       const exited = new Promise((resolve) => this.process.once('exit', resolve));
       this.process.kill();
@@ -153,7 +230,7 @@ export class Driver {
       await exited;
       clearTimeout(forced);
     }
-    await endDrivenInstances();
+    await endProcesses(instances);
   }
 }
 
@@ -165,6 +242,11 @@ export class Session {
 
   navigate(url: string): Promise<void> {
     return this.driver.request('POST', `/session/${this.id}/url`, { url });
+  }
+
+  /** Reloads the page, as the user's reload does; returns once the new page has loaded. */
+  reload(): Promise<void> {
+    return this.driver.request('POST', `/session/${this.id}/refresh`, {});
   }
 
   /** Runs a function body in the page; `arguments` holds `args`. */
@@ -220,12 +302,13 @@ export class Session {
   }
 
   async close(): Promise<void> {
+    this.driver.ownProcesses();
     try {
       await this.driver.request('DELETE', `/session/${this.id}`);
     } finally {
       // The program is single-instance: one left running would take over the
       // next session's launch and that session would never start.
-      await endDrivenInstances();
+      await this.driver.endOwnProcesses();
     }
   }
 }

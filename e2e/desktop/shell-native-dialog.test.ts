@@ -13,11 +13,25 @@ async function closeDialogTitled(title: string) {
   await requestClose(title);
 }
 
+// The page titles its dialogs in the interface language, which follows the
+// system's language on a fresh profile.
 test.each([
-  ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', '打开'],
-  ['the folder dialog', 'return window.__zarvelHostAdapter.pickFolder()', '打开文件夹'],
-  ['the save dialog', 'return window.__zarvelHostAdapter.pickSavePath("/tmp/untitled.md")', '保存'],
-])('%s is a real native dialog, and closing it gives null', async (_name, script, title) => {
+  ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', ['打开', 'Open']],
+  [
+    'the folder dialog',
+    'return window.__zarvelHostAdapter.pickFolder()',
+    ['打开文件夹', 'Open folder'],
+  ],
+  [
+    'the save dialog',
+    'return window.__zarvelHostAdapter.pickSavePath("/tmp/untitled.md")',
+    ['保存', 'Save'],
+  ],
+])('%s is a real native dialog, and closing it gives null', async (_name, script, titles) => {
+  const chinese = await app.session.execute<boolean>(
+    'return navigator.language.toLowerCase().startsWith("zh")',
+  );
+  const title = chinese ? titles[0] : titles[1];
   const picked = app.session.evaluate(script);
   await closeDialogTitled(title);
   expect(await picked).toBeNull();

@@ -50,7 +50,7 @@ async function withClosingSession(title: string, body: (session: Session) => Pro
   try {
     await body(session);
   } finally {
-    if (pid) {
+    if (pid && driver.owns(pid)) {
       try {
         process.kill(pid, 'SIGTERM');
       } catch {
@@ -145,7 +145,11 @@ test('a close request with a veto keeps the window open until the page closes it
     await withHost(
       session,
       `window.closeAsked = 0;
-       await host.onCloseRequested(() => { window.closeAsked++; return true; });`,
+       await host.onCloseRequested(() => {
+         window.closeAsked++;
+         if (window.mayClose) host.closeWindow();
+         return true;
+       });`,
     );
 
     await requestClose(title);
@@ -154,8 +158,11 @@ test('a close request with a veto keeps the window open until the page closes it
     await session.waitFor('return window.closeAsked === 2');
     expect(await windowWithTitle(title)).not.toBeNull();
 
-    // Closed after the script has answered: the page goes with the window.
-    await withHost(session, 'setTimeout(() => host.closeWindow(), 500)');
+    // The page closes the window itself when it answers a request, as the
+    // editor does once the user has chosen; no script of the driver is
+    // waiting on the page when it goes.
+    await session.execute('window.mayClose = true');
+    await requestClose(title);
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });
 });
@@ -213,13 +220,24 @@ test('a reloaded page no longer holds close requests its predecessor asked for',
   await withClosingSession(title, async (session) => {
     await withHost(
       session,
-      `await host.onCloseRequested(() => true);
-       sessionStorage.setItem('reloaded', '1');
-       setTimeout(() => location.reload(), 50);`,
+      `window.predecessor = true;
+       await host.onCloseRequested(() => {
+         sessionStorage.setItem('held', String(Number(sessionStorage.getItem('held')) + 1));
+         return true;
+       });`,
     );
+    // The page before the reload holds a close request...
+    await requestClose(title);
+    await session.waitFor('return sessionStorage.getItem("held") === "1"');
+    expect(await windowWithTitle(title)).not.toBeNull();
+
+    // ...and the request sent once its successor has loaded (the predecessor's
+    // variables are gone) reaches a page that asked for nothing: it closes.
+    await session.reload();
     await session.waitFor(
-      'return sessionStorage.getItem("reloaded") === "1" && document.readyState === "complete" && !window.closeAsked && window.__zarvelHostAdapter !== undefined',
+      'return window.predecessor === undefined && window.__zarvelHostAdapter !== undefined',
     );
+    expect(await session.execute('return sessionStorage.getItem("held")')).toBe('1');
     await requestClose(title);
     await waitUntil(async () => (await windowWithTitle(title)) === null, 'the window is gone');
   });

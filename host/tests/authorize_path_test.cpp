@@ -96,7 +96,6 @@ TEST_F(AuthorizePath, RefusalNamesThePathAsGiven) {
   const Json refused = error("fs_read", {{"path", escaping}});
   EXPECT_EQ(refused["code"], "not_permitted");
   EXPECT_EQ(refused["vars"], Json({{"path", escaping}}));
-  EXPECT_EQ(refused["message"], "路径未获授权，拒绝访问: " + escaping);
   // The same spelling inside the folder is fine.
   EXPECT_EQ(read_code(dir / "docs/a/../top.md"), "ok");
 }
@@ -196,24 +195,19 @@ TEST_F(AuthorizePath, FailuresOfResolvingForWriting) {
   const std::vector<Case> cases = {
       {missing_parent,
        {{"code", "io"},
-        {"message", "canonicalizeParent 失败: No such file or directory (os error 2)"},
         {"vars",
          {{"operation", "canonicalizeParent"},
           {"detail", "No such file or directory (os error 2)"}}}}},
-      {dot_dot,
-       {{"code", "not_a_file"},
-        {"message", "不是普通文件: " + dot_dot},
-        {"vars", {{"path", dot_dot}}}}},
-      {"", {{"code", "not_a_file"}, {"message", "不是普通文件: "}, {"vars", {{"path", ""}}}}},
+      {dot_dot, {{"code", "not_a_file"}, {"vars", {{"path", dot_dot}}}}},
+      {"", {{"code", "not_a_file"}, {"vars", {{"path", ""}}}}},
       // The system would see only "…/docs"; the path sent is malformed.
       {(dir / "docs").string() + std::string("\0/x.md", 6),
        {{"code", "io"},
-        {"message", "canonicalizeParent 失败: Invalid argument (os error 22)"},
         {"vars",
          {{"operation", "canonicalizeParent"}, {"detail", "Invalid argument (os error 22)"}}}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(error("authorize_path", {{"path", c.path}}), c.expected) << c.path;
+    EXPECT_EQ(without_message(error("authorize_path", {{"path", c.path}})), c.expected) << c.path;
   }
   // Nothing was recorded: a later existing file there is still refused.
   EXPECT_EQ(states.get<AllowedPaths>().snapshot().size(), 0u);
@@ -232,9 +226,8 @@ TEST_F(AuthorizePath, PathWithANulByteIsNeverShortened) {
 TEST_F(AuthorizePath, MissingPathIsReportedBeforeAnyAuthorisation) {
   const std::string missing = (dir / "outside/missing.md").string();
   for (const char* command : {"fs_read", "fs_stat", "watch_file"}) {
-    EXPECT_EQ(error(command, {{"path", missing}}), Json({{"code", "not_found"},
-                                                         {"message", "路径不存在: " + missing},
-                                                         {"vars", {{"path", missing}}}}))
+    EXPECT_EQ(without_message(error(command, {{"path", missing}})),
+              Json({{"code", "not_found"}, {"vars", {{"path", missing}}}}))
         << command;
   }
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,70 @@ class RecordingSink : public EventSink {
   std::vector<std::pair<std::string, Json>> events_;
 };
 
+// Drives polling threads by hand: every wait blocks until the test ticks or
+// the thread is asked to stop, so watcher tests never wait for real time.
+class ManualClock : public PollClock {
+ public:
+  bool wait(std::chrono::milliseconds interval, std::stop_token stop) override {
+    std::unique_lock lock(mutex_);
+    intervals_.push_back(interval);
+    ++waits_;
+    ++waiting_;
+    const uint64_t entered = ticks_;
+    changed_.notify_all();
+    changed_.wait(lock, stop, [&] { return ticks_ != entered; });
+    --waiting_;
+    changed_.notify_all();
+    return !stop.stop_requested();
+  }
+
+  // Lets the one waiting thread run one poll and waits until it is back in
+  // its wait, so whatever that poll emits has been emitted. False when no
+  // thread came to wait, or none came back, within the (generous) limit.
+  bool poll_once() {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, kLimit, [&] { return waiting_ > 0; })) return false;
+    const uint64_t before = waits_;
+    ++ticks_;
+    changed_.notify_all();
+    return changed_.wait_for(lock, kLimit, [&] { return waits_ > before && waiting_ > 0; });
+  }
+
+  // Lets the waiting thread go on without waiting for it to come back.
+  bool tick() {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, kLimit, [&] { return waiting_ > 0; })) return false;
+    ++ticks_;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits until `count` threads are waiting at once.
+  bool await_waiting(size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kLimit, [&] { return waiting_ == count; });
+  }
+
+  size_t waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+  std::vector<std::chrono::milliseconds> intervals() {
+    std::lock_guard lock(mutex_);
+    return intervals_;
+  }
+
+ private:
+  static constexpr std::chrono::seconds kLimit{20};
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  uint64_t ticks_ = 0;
+  uint64_t waits_ = 0;
+  size_t waiting_ = 0;
+  std::vector<std::chrono::milliseconds> intervals_;
+};
+
 inline std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -98,6 +163,13 @@ inline std::vector<std::string> temp_leftovers(const fs::path& folder) {
     if (name.find(".mdwriter.tmp") != std::string::npos) found.push_back(it->path().string());
   }
   return found;
+}
+
+// An error record without its host text: tests check codes and values, and
+// the texts are checked once, against the protocol list, in protocol_test.
+inline Json without_message(Json record) {
+  if (record.is_object()) record.erase("message");
+  return record;
 }
 
 inline std::string errno_text(const char* what) {
@@ -199,11 +271,12 @@ class HostFixture : public ::testing::Test {
   void authorize(const fs::path& path) { ok("authorize_path", {{"path", path.string()}}); }
 
   fs::path dir;
-  // Watcher threads may outlive a test by one poll and still emit; the sink
-  // therefore lives for the whole process.
-  RecordingSink& sink = *new RecordingSink;
+  RecordingSink sink;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   StateRegistry states;
-  HostContext context{states, sink};
+  // After everything it refers to, so it is destroyed (and its threads are
+  // joined) first.
+  HostContext context{states, sink, clock};
   Dispatcher dispatcher;
 };
 

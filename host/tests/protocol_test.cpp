@@ -2,6 +2,7 @@
 
 #include "core/dispatcher.h"
 #include "core/host_error.h"
+#include "core/protocol.h"
 #include "core/utf8.h"
 
 namespace zarvel {
@@ -136,7 +137,9 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
        "i64"},
       {"search_content", Json{{"id", -1}, {"caseSensitive", true}},
        "invalid args `id` for command `search_content`: invalid value: integer `-1`, expected u64"},
-      {"search_content", Json{{"id", 1}, {"caseSensitive", "yes"}},
+      {"search_content", Json{{"id", 1}, {"caseSensitive", true}},
+       "command search_content missing required key root"},
+      {"search_content", Json{{"id", 1}, {"root", "/"}, {"query", "q"}, {"caseSensitive", "yes"}},
        "invalid args `caseSensitive` for command `search_content`: invalid type: string \"yes\", "
        "expected a boolean"},
       {"set_menu_checked", Json{{"checked", Json::array({"a", 3})}},
@@ -169,9 +172,9 @@ TEST_F(DispatcherTest, NegativeAndLargeTimesStayIntegers) {
 }
 
 TEST_F(DispatcherTest, ErrorsAndRejectionsFrameDifferently) {
-  dispatcher.add("fails", [](const Args&) { return Reply::error(HostError::not_found("/x")); });
+  dispatcher.add("fs_stat", [](const Args&) { return Reply::error(HostError::not_found("/x")); });
   EXPECT_EQ(
-      to_wire(dispatcher.call("fails").to_frame()),
+      to_wire(dispatcher.call("fs_stat", {{"path", "/x"}}).to_frame()),
       R"({"ok":false,"error":{"code":"not_found","message":"路径不存在: /x","vars":{"path":"/x"}}})");
   EXPECT_EQ(to_wire(dispatcher.call("absent").to_frame()),
             R"({"ok":false,"error":"command absent not found"})");
@@ -202,17 +205,48 @@ TEST(Utf8, StrictDecodingRefusesIllFormedSequences) {
 namespace zarvel {
 namespace {
 
-TEST(Args, IntegersFromParsedJsonKeepTheirRange) {
+TEST(ArgumentTypes, IntegersFromParsedJsonKeepTheirRange) {
   const Json parsed =
       Json::parse(R"({"a": 5, "b": -5, "c": 9223372036854775807, "d": 18446744073709551615})");
-  Args args("cmd", parsed);
-  EXPECT_EQ(args.integer("a"), 5);
-  EXPECT_EQ(args.integer("b"), -5);
-  EXPECT_EQ(args.integer("c"), INT64_MAX);
-  EXPECT_THROW(args.integer("d"), Rejection);
-  EXPECT_EQ(args.unsigned_integer("a"), 5u);
-  EXPECT_EQ(args.unsigned_integer("d"), UINT64_MAX);
-  EXPECT_THROW(args.unsigned_integer("b"), Rejection);
+  struct Case {
+    const char* key;
+    const char* type;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"a", "int", true},  {"b", "int", true},   {"c", "int", true},  {"d", "int", false},
+      {"a", "uint", true}, {"b", "uint", false}, {"d", "uint", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " as " + c.type);
+    EXPECT_EQ(!protocol::type_mismatch(parsed[c.key], c.type).has_value(), c.fits);
+  }
+}
+
+TEST(ArgumentTypes, NestedValuesAreCheckedToTheLeaves) {
+  struct Case {
+    Json value;
+    const char* type;
+    std::optional<std::string> problem;
+  };
+  const std::vector<Case> cases = {
+      {Json::array({"a", "b"}), "list<text>", std::nullopt},
+      {Json::array({"a", 3}), "list<text>", "invalid type: integer `3`, expected a string"},
+      {Json{{"save", "Ctrl+S"}, {"open", nullptr}}, "map<text?>", std::nullopt},
+      {Json{{"open", nullptr}}, "map<text>", "invalid type: null, expected a string"},
+      {Json::array({Json{{"id", "recent:/a.md"}, {"label", "a.md"}}}), "list<MenuRecentItem>",
+       std::nullopt},
+      {Json::array({Json{{"id", "recent:/a.md"}}}), "list<MenuRecentItem>",
+       "missing field `label`"},
+      {Json::array({Json{{"name", "Markdown"}, {"extensions", Json::array({"md", 1})}}}),
+       "list<DialogFilter>", "invalid type: integer `1`, expected a string"},
+      {Json("x"), "list<text>", "invalid type: string \"x\", expected a sequence"},
+      {nullptr, "text?", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump() + " as " + c.type);
+    EXPECT_EQ(protocol::type_mismatch(c.value, c.type), c.problem);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "core/args.h"
 
-#include <cstdint>
+#include <algorithm>
 
 namespace zarvel {
 namespace {
 
-std::string invalid_type(const Json& value, const char* expected) {
-  return "invalid type: " + describe_json_value(value) + ", expected " + expected;
-}
+const Json kNull = nullptr;
 
 }  // namespace
 
@@ -33,94 +31,95 @@ std::string describe_json_value(const Json& value) {
   }
 }
 
-Args::Args(std::string command, const Json& object)
-    : command_(std::move(command)), object_(object) {}
+Args::Args(const protocol::CallSpec& spec, const Json& object)
+    : spec_(spec), command_(spec.name), object_(object) {}
 
-const Json* Args::find(const char* key) const {
+Args Args::decode(const protocol::CallSpec& spec, const Json& object) {
+  Args args(spec, object);
+  for (const protocol::ArgSpec& arg : spec.args) {
+    const std::string key(arg.key);
+    const Json* value = nullptr;
+    if (object.is_object()) {
+      auto found = object.find(key);
+      if (found != object.end()) value = &*found;
+    }
+    if (!value || value->is_null()) {
+      if (arg.optional) continue;
+      if (!value) throw Rejection("command " + args.command_ + " missing required key " + key);
+    }
+    if (auto problem = protocol::type_mismatch(*value, arg.type)) {
+      throw Rejection("invalid args `" + key + "` for command `" + args.command_ +
+                      "`: " + *problem);
+    }
+  }
+  return args;
+}
+
+const Json* Args::member(const char* key, std::string_view type, bool optional) const {
+  auto declared = std::find_if(spec_.args.begin(), spec_.args.end(),
+                               [&](const protocol::ArgSpec& arg) { return arg.key == key; });
+  if (declared == spec_.args.end()) {
+    throw UndeclaredArgument("command " + command_ + " reads `" + key +
+                             "`, which the protocol list does not declare");
+  }
+  if ((!type.empty() && declared->type != type) || declared->optional != optional) {
+    throw UndeclaredArgument("command " + command_ + " reads `" + key + "` as " +
+                             std::string(type) + (optional ? " (optional)" : "") +
+                             ", but the protocol list declares " + std::string(declared->type) +
+                             (declared->optional ? " (optional)" : ""));
+  }
+  read_.insert(key);
   if (!object_.is_object()) return nullptr;
-  auto it = object_.find(key);
-  return it == object_.end() ? nullptr : &*it;
-}
-
-const Json& Args::require(const char* key) const {
-  const Json* found = find(key);
-  if (!found) throw Rejection("command " + command_ + " missing required key " + key);
-  return *found;
-}
-
-void Args::reject_type(const char* key, const std::string& detail) const {
-  throw Rejection(std::string("invalid args `") + key + "` for command `" + command_ +
-                  "`: " + detail);
+  auto found = object_.find(key);
+  if (found == object_.end() || found->is_null()) return nullptr;
+  return &*found;
 }
 
 std::string Args::text(const char* key) const {
-  const Json& value = require(key);
-  if (!value.is_string()) reject_type(key, invalid_type(value, "a string"));
-  return value.get<std::string>();
+  return member(key, "text", false)->get<std::string>();
 }
 
 std::optional<std::string> Args::optional_text(const char* key) const {
-  const Json* value = find(key);
-  if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_string()) reject_type(key, invalid_type(*value, "a string"));
+  const Json* value = member(key, "text", true);
+  if (!value) return std::nullopt;
   return value->get<std::string>();
 }
 
-int64_t Args::integer(const char* key) const {
-  const Json& value = require(key);
-  // Parsed JSON keeps non-negative numbers unsigned; both kinds are integers here.
-  if (value.is_number_unsigned()) {
-    if (value.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)) return value.get<int64_t>();
-    reject_type(key, "invalid value: integer `" + value.dump() + "`, expected i64");
-  }
-  if (value.is_number_integer()) return value.get<int64_t>();
-  reject_type(key, invalid_type(value, "i64"));
-}
+int64_t Args::integer(const char* key) const { return member(key, "int", false)->get<int64_t>(); }
 
 std::optional<int64_t> Args::optional_integer(const char* key) const {
-  const Json* value = find(key);
-  if (!value || value->is_null()) return std::nullopt;
-  return integer(key);
+  const Json* value = member(key, "int", true);
+  if (!value) return std::nullopt;
+  return value->get<int64_t>();
 }
 
 uint64_t Args::unsigned_integer(const char* key) const {
-  const Json& value = require(key);
-  if (value.is_number_unsigned()) return value.get<uint64_t>();
-  if (value.is_number_integer()) {
-    if (value.get<int64_t>() >= 0) return value.get<uint64_t>();
-    reject_type(key, "invalid value: integer `" + value.dump() + "`, expected u64");
-  }
-  reject_type(key, invalid_type(value, "u64"));
+  return member(key, "uint", false)->get<uint64_t>();
 }
 
-bool Args::boolean(const char* key) const {
-  const Json& value = require(key);
-  if (!value.is_boolean()) reject_type(key, invalid_type(value, "a boolean"));
-  return value.get<bool>();
-}
+bool Args::boolean(const char* key) const { return member(key, "bool", false)->get<bool>(); }
 
 std::vector<std::string> Args::text_list(const char* key) const {
-  const Json& value = require(key);
-  if (!value.is_array()) reject_type(key, invalid_type(value, "a sequence"));
   std::vector<std::string> out;
-  for (const Json& item : value) {
-    if (!item.is_string()) reject_type(key, invalid_type(item, "a string"));
-    out.push_back(item.get<std::string>());
-  }
+  for (const Json& item : *member(key, "list<text>", false)) out.push_back(item.get<std::string>());
   return out;
 }
 
 std::vector<std::pair<std::string, std::string>> Args::text_map(const char* key) const {
-  const Json& value = require(key);
-  if (!value.is_object()) reject_type(key, invalid_type(value, "a map"));
   std::vector<std::pair<std::string, std::string>> out;
+  const Json& value = *member(key, "map<text>", false);
   for (auto it = value.begin(); it != value.end(); ++it) {
-    if (!it->is_string()) reject_type(key, invalid_type(*it, "a string"));
     out.emplace_back(it.key(), it->get<std::string>());
   }
   return out;
 }
 
-const Json& Args::value(const char* key) const { return require(key); }
+const Json& Args::value(const char* key) const {
+  auto declared = std::find_if(spec_.args.begin(), spec_.args.end(),
+                               [&](const protocol::ArgSpec& arg) { return arg.key == key; });
+  const bool optional = declared != spec_.args.end() && declared->optional;
+  const Json* found = member(key, "", optional);
+  return found ? *found : kNull;
+}
 
 }  // namespace zarvel

@@ -33,77 +33,47 @@ std::string fill(std::string_view pattern,
   return out;
 }
 
-HostError make(ErrorCode code, std::string_view pattern,
-               std::vector<std::pair<std::string, std::string>> vars) {
+// The record with the list's host text for the code, filled with the values.
+HostError make(ErrorCode code, std::vector<std::pair<std::string, std::string>> vars) {
   for (auto& entry : vars) entry.second = to_valid_utf8(entry.second);
-  HostError error{code, fill(pattern, vars), std::nullopt, std::move(vars)};
+  HostError error{code, fill(error_code_spec(code).message, vars), std::nullopt, std::move(vars)};
   return error;
 }
 
-HostError with_path(ErrorCode code, std::string_view pattern, std::string_view path) {
-  return make(code, pattern, {{"path", std::string(path)}});
+HostError with_path(ErrorCode code, std::string_view path) {
+  return make(code, {{"path", std::string(path)}});
 }
 
 }  // namespace
 
-std::string_view error_code_name(ErrorCode code) {
+const protocol::ErrorCodeSpec& error_code_spec(ErrorCode code) {
+  using namespace protocol::error_code;
   switch (code) {
     case ErrorCode::NotFound:
-      return "not_found";
+      return kNotFound;
     case ErrorCode::NotPermitted:
-      return "not_permitted";
+      return kNotPermitted;
     case ErrorCode::NotAFile:
-      return "not_a_file";
+      return kNotAFile;
     case ErrorCode::InvalidUtf8:
-      return "invalid_utf8";
+      return kInvalidUtf8;
     case ErrorCode::Conflict:
-      return "conflict";
+      return kConflict;
     case ErrorCode::TooLarge:
-      return "too_large";
+      return kTooLarge;
     case ErrorCode::UnsupportedImage:
-      return "unsupported_image";
+      return kUnsupportedImage;
     case ErrorCode::UnsupportedModel:
-      return "unsupported_model";
+      return kUnsupportedModel;
     case ErrorCode::Io:
-      return "io";
+      return kIo;
   }
-  return "io";
+  return kIo;
 }
 
-const std::vector<std::string_view>& io_operations() {
-  using namespace io_op;
-  static const std::vector<std::string_view> all = {kCanonicalizeParent,
-                                                    kStat,
-                                                    kRead,
-                                                    kCreateTemp,
-                                                    kWriteTemp,
-                                                    kSyncTemp,
-                                                    kRenameTemp,
-                                                    kDecodeBase64,
-                                                    kReadDir,
-                                                    kReadImage,
-                                                    kReadModel,
-                                                    kCreateImageDir,
-                                                    kNameImage,
-                                                    kCreateImageTemp,
-                                                    kWriteImageTemp,
-                                                    kSyncImageTemp,
-                                                    kRenameImageTemp,
-                                                    kSpawnWatch,
-                                                    kSpawnSearch,
-                                                    kReadRecent,
-                                                    kWriteRecent,
-                                                    kSerializeRecent,
-                                                    kCreateConfigDir,
-                                                    kResolveConfigDir,
-                                                    kOpenClipboard,
-                                                    kReadClipboardImage,
-                                                    kDecodeClipboardImage,
-                                                    kWriteClipboardImage,
-                                                    kExportPdf,
-                                                    kPrint};
-  return all;
-}
+std::string_view error_code_name(ErrorCode code) { return error_code_spec(code).code; }
+
+std::span<const std::string_view> io_operations() { return protocol::kIoOperations; }
 
 Json HostError::to_json() const {
   Json out = Json::object();
@@ -117,47 +87,44 @@ Json HostError::to_json() const {
 }
 
 HostError HostError::not_found(std::string_view path) {
-  return with_path(ErrorCode::NotFound, "路径不存在: {path}", path);
+  return with_path(ErrorCode::NotFound, path);
 }
 
 HostError HostError::not_permitted(std::string_view path) {
-  return with_path(ErrorCode::NotPermitted, "路径未获授权，拒绝访问: {path}", path);
+  return with_path(ErrorCode::NotPermitted, path);
 }
 
 HostError HostError::not_a_file(std::string_view path) {
-  return with_path(ErrorCode::NotAFile, "不是普通文件: {path}", path);
+  return with_path(ErrorCode::NotAFile, path);
 }
 
 HostError HostError::invalid_utf8(std::string_view path) {
-  return with_path(ErrorCode::InvalidUtf8, "内容不是有效 UTF-8（MVP 只支持 UTF-8）: {path}", path);
+  return with_path(ErrorCode::InvalidUtf8, path);
 }
 
 HostError HostError::conflict(int64_t expected, int64_t actual) {
-  HostError error =
-      make(ErrorCode::Conflict, "磁盘文件已被外部修改（期望 mtime {expected}，实际 {actual}）",
-           {{"expected", std::to_string(expected)}, {"actual", std::to_string(actual)}});
+  HostError error = make(ErrorCode::Conflict, {{"expected", std::to_string(expected)},
+                                               {"actual", std::to_string(actual)}});
   error.actual_mtime = actual;
   return error;
 }
 
 HostError HostError::too_large(std::string_view path, uint64_t size, uint64_t limit) {
-  return make(ErrorCode::TooLarge, "文件过大（{size} 字节，上限 {limit} 字节）: {path}",
-              {{"path", std::string(path)},
-               {"size", std::to_string(size)},
-               {"limit", std::to_string(limit)}});
+  return make(ErrorCode::TooLarge, {{"path", std::string(path)},
+                                    {"size", std::to_string(size)},
+                                    {"limit", std::to_string(limit)}});
 }
 
 HostError HostError::unsupported_image(std::string_view path) {
-  return with_path(ErrorCode::UnsupportedImage, "不是可显示的图片类型: {path}", path);
+  return with_path(ErrorCode::UnsupportedImage, path);
 }
 
 HostError HostError::unsupported_model(std::string_view path) {
-  return with_path(ErrorCode::UnsupportedModel, "不是可显示的 3D 模型（仅支持 .glb）: {path}",
-                   path);
+  return with_path(ErrorCode::UnsupportedModel, path);
 }
 
 HostError HostError::io(std::string_view operation, std::string_view detail) {
-  return make(ErrorCode::Io, "{operation} 失败: {detail}",
+  return make(ErrorCode::Io,
               {{"operation", std::string(operation)}, {"detail", std::string(detail)}});
 }
 

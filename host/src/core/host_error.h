@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/json.h"
+#include "protocol/protocol_list.h"
 
 namespace zarvel {
 
@@ -24,43 +26,15 @@ enum class ErrorCode {
 };
 
 std::string_view error_code_name(ErrorCode code);
+// The list's entry for the code: its name, host text and placeholder names.
+const protocol::ErrorCodeSpec& error_code_spec(ErrorCode code);
 
-// Operation identifiers carried by `io` errors.
-namespace io_op {
-inline constexpr std::string_view kCanonicalizeParent = "canonicalizeParent";
-inline constexpr std::string_view kStat = "stat";
-inline constexpr std::string_view kRead = "read";
-inline constexpr std::string_view kCreateTemp = "createTemp";
-inline constexpr std::string_view kWriteTemp = "writeTemp";
-inline constexpr std::string_view kSyncTemp = "syncTemp";
-inline constexpr std::string_view kRenameTemp = "renameTemp";
-inline constexpr std::string_view kDecodeBase64 = "decodeBase64";
-inline constexpr std::string_view kReadDir = "readDir";
-inline constexpr std::string_view kReadImage = "readImage";
-inline constexpr std::string_view kReadModel = "readModel";
-inline constexpr std::string_view kCreateImageDir = "createImageDir";
-inline constexpr std::string_view kNameImage = "nameImage";
-inline constexpr std::string_view kCreateImageTemp = "createImageTemp";
-inline constexpr std::string_view kWriteImageTemp = "writeImageTemp";
-inline constexpr std::string_view kSyncImageTemp = "syncImageTemp";
-inline constexpr std::string_view kRenameImageTemp = "renameImageTemp";
-inline constexpr std::string_view kSpawnWatch = "spawnWatch";
-inline constexpr std::string_view kSpawnSearch = "spawnSearch";
-inline constexpr std::string_view kReadRecent = "readRecent";
-inline constexpr std::string_view kWriteRecent = "writeRecent";
-inline constexpr std::string_view kSerializeRecent = "serializeRecent";
-inline constexpr std::string_view kCreateConfigDir = "createConfigDir";
-inline constexpr std::string_view kResolveConfigDir = "resolveConfigDir";
-inline constexpr std::string_view kOpenClipboard = "openClipboard";
-inline constexpr std::string_view kReadClipboardImage = "readClipboardImage";
-inline constexpr std::string_view kDecodeClipboardImage = "decodeClipboardImage";
-inline constexpr std::string_view kWriteClipboardImage = "writeClipboardImage";
-inline constexpr std::string_view kExportPdf = "exportPdf";
-inline constexpr std::string_view kPrint = "print";
-}  // namespace io_op
+// Operation identifiers carried by `io` errors: zarvel::io_op::kStat and so
+// on, from the protocol list.
 
 // Every operation identifier, in the order the protocol lists them.
-const std::vector<std::string_view>& io_operations();
+
+std::span<const std::string_view> io_operations();
 
 // The one error record of every failing file, folder, asset, watch, search,
 // recent-list, clipboard and PDF command.

@@ -1,6 +1,7 @@
 #include "gtk/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "commands/fs/path_authorization.h"
 #include "gtk/ui_scheme.h"
@@ -15,7 +16,10 @@ App::App(AppOptions options) : options_(options) {
     bridge_->emit(name, std::move(payload));
   });
   bridge_ = std::make_unique<PageBridge>(dispatcher_, *shell_);
-  context_ = std::make_unique<HostContext>(HostContext{states_, *bridge_});
+  menu_ = std::make_unique<NativeMenu>(
+      states_, [this](const std::string& id) { bridge_->emit(kEventMenu, Json(id)); });
+  // Not movable: it owns the worker threads.
+  context_.reset(new HostContext{states_, *bridge_, real_clock(), menu_.get()});
   register_commands(dispatcher_, *context_);
   // Unique even under automation, so a second launch still hands over to a
   // driven instance; every test run has a private session bus.
@@ -25,6 +29,9 @@ App::App(AppOptions options) : options_(options) {
 }
 
 App::~App() {
+  // Joins the worker threads while the bridge they emit into and the states
+  // they read still exist.
+  context_.reset();
   if (web_context_) g_object_unref(web_context_);
   g_object_unref(application_);
 }
@@ -99,7 +106,14 @@ GtkWindow* App::create_window(WebKitWebView* view) {
   hints.min_width = kWindowMinWidth;
   hints.min_height = kWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  std::string menu_error;
+  if (!menu_->attach(GTK_WINDOW(window), GTK_BOX(box), view, menu_error)) {
+    std::fprintf(stderr, "Zarvel 启动失败: %s\n", menu_error.c_str());
+    std::exit(kStartupFailureStatus);
+  }
   shell_->attach(GTK_WINDOW(window), view);
   gtk_widget_show_all(window);
   // A driven view that the driver closes takes its window with it.

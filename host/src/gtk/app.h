@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dispatcher.h"
+#include "gtk/native_menu.h"
 #include "gtk/page_bridge.h"
 #include "gtk/shell_services.h"
 #include "lib/host_context.h"
@@ -47,6 +48,7 @@ class App {
   Dispatcher dispatcher_;
   std::unique_ptr<ShellServices> shell_;
   std::unique_ptr<PageBridge> bridge_;
+  std::unique_ptr<NativeMenu> menu_;
   std::unique_ptr<HostContext> context_;
   GtkWindow* main_window_ = nullptr;
 };

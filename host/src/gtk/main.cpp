@@ -6,10 +6,11 @@
 
 #include "gtk/app.h"
 #include "lib/large_stack.h"
+#include "lib/product.h"
 
 namespace {
 
-constexpr int kFailureStatus = 101;
+constexpr int kFailureStatus = zarvel::kStartupFailureStatus;
 constexpr const char* kEntryResource = "/app/zarvel/ui/index.html";
 
 // The application's description: options and the embedded UI it will load.

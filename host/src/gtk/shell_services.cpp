@@ -30,11 +30,6 @@ GCallback callback(F* function) {
   return reinterpret_cast<GCallback>(function);
 }
 
-std::string text_member(const Json& args, const char* key) {
-  auto found = args.find(key);
-  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // "*.[mM][dD]": matches an extension in any case, as users name files.
 std::string any_case_pattern(const std::string& extension) {
   std::string pattern = "*.";
@@ -53,51 +48,44 @@ std::string any_case_pattern(const std::string& extension) {
   return pattern;
 }
 
-// Why the filters cannot be shown, or empty when they can.
-std::string filters_refusal(const Json& args) {
-  auto filters = args.find("filters");
-  if (filters == args.end() || filters->is_null()) return {};
-  if (!filters->is_array()) return "dialog filters must be a list";
-  if (filters->size() > kMaxDialogFilters) {
-    return "too many dialog filters (" + std::to_string(filters->size()) + ", at most " +
+// Why the filters cannot be shown, or empty when they can. A filter list is
+// built on the main thread while the page waits; no file type list needs
+// more than these.
+std::string filters_refusal(const Json& filters) {
+  if (filters.size() > kMaxDialogFilters) {
+    return "too many dialog filters (" + std::to_string(filters.size()) + ", at most " +
            std::to_string(kMaxDialogFilters) + ")";
   }
-  for (const Json& spec : *filters) {
-    if (!spec.is_object()) continue;
-    if (text_member(spec, "name").size() > kMaxFilterText)
+  for (const Json& spec : filters) {
+    if (spec["name"].get_ref<const std::string&>().size() > kMaxFilterText) {
       return "a dialog filter name is too long";
-    auto extensions = spec.find("extensions");
-    if (extensions == spec.end() || !extensions->is_array()) continue;
-    if (extensions->size() > kMaxFilterExtensions) {
-      return "too many extensions in one dialog filter (" + std::to_string(extensions->size()) +
+    }
+    const Json& extensions = spec["extensions"];
+    if (extensions.size() > kMaxFilterExtensions) {
+      return "too many extensions in one dialog filter (" + std::to_string(extensions.size()) +
              ", at most " + std::to_string(kMaxFilterExtensions) + ")";
     }
-    for (const Json& extension : *extensions) {
-      if (extension.is_string() && extension.get_ref<const std::string&>().size() > kMaxFilterText)
+    for (const Json& extension : extensions) {
+      if (extension.get_ref<const std::string&>().size() > kMaxFilterText) {
         return "a dialog filter extension is too long";
+      }
     }
   }
   return {};
 }
 
-void add_filters(GtkFileChooser* chooser, const Json& args) {
-  auto filters = args.find("filters");
-  if (filters == args.end() || !filters->is_array()) return;
-  for (const Json& spec : *filters) {
-    if (!spec.is_object()) continue;
+// The filters are checked against the list's DialogFilter record before this runs.
+void add_filters(GtkFileChooser* chooser, const Json& filters) {
+  for (const Json& spec : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, text_member(spec, "name").c_str());
+    gtk_file_filter_set_name(filter, spec["name"].get<std::string>().c_str());
     bool any = false;
-    auto extensions = spec.find("extensions");
-    if (extensions != spec.end() && extensions->is_array()) {
-      for (const Json& extension : *extensions) {
-        if (!extension.is_string()) continue;
-        const std::string text = extension.get<std::string>();
-        const std::string pattern = text == "*" ? std::string("*") : any_case_pattern(text);
-        if (pattern.empty()) continue;
-        gtk_file_filter_add_pattern(filter, pattern.c_str());
-        any = true;
-      }
+    for (const Json& extension : spec["extensions"]) {
+      const std::string text = extension.get<std::string>();
+      const std::string pattern = text == "*" ? std::string("*") : any_case_pattern(text);
+      if (pattern.empty()) continue;
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+      any = true;
     }
     if (any) {
       gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
@@ -137,56 +125,75 @@ void ShellServices::attach(GtkWindow* window, WebKitWebView* view) {
 }
 
 void ShellServices::handle(const std::string& operation, const Json& args, Respond respond) {
-  if (operation == "dialog.open") return open_dialog(args, std::move(respond));
-  if (operation == "dialog.save") return save_dialog(args, std::move(respond));
-  if (operation == "opener.openUrl") return open_url(args, std::move(respond));
-  if (operation == "opener.revealItems") return reveal_items(args, std::move(respond));
-  if (operation == "window.close") return close_window(std::move(respond));
-  if (operation == "window.setTitle") {
-    if (window_) gtk_window_set_title(window_, text_member(args, "title").c_str());
+  const protocol::CallSpec* spec = protocol::find_shell_operation(operation);
+  if (!spec) return respond(Reply::rejection("unknown shell operation " + operation));
+  // Arguments are decoded as strictly as a command's: a missing or mistyped
+  // member rejects the call before anything is shown or opened.
+  run_call(*spec, args, respond, [&](const Args& decoded) { route(decoded, respond); });
+}
+
+void ShellServices::route(const Args& args, const Respond& respond) {
+  using namespace protocol::shell_op;
+  const std::string_view name = args.spec().name;
+  if (name == kDialogOpen.name) return open_dialog(args, respond);
+  if (name == kDialogSave.name) return save_dialog(args, respond);
+  if (name == kOpenerOpenUrl.name) return open_url(args, respond);
+  if (name == kOpenerRevealItems.name) return reveal_items(args, respond);
+  if (name == kWindowClose.name) return close_window(respond);
+  if (name == kWindowSetTitle.name) {
+    const std::string title = args.text("title");
+    if (window_) gtk_window_set_title(window_, title.c_str());
     return respond(Reply::result(nullptr));
   }
-  if (operation == "window.takeRestart") {
+  if (name == kWindowTakeRestart.name) {
     Json answer = restart_.empty() ? Json(nullptr) : Json{{"reason", restart_}};
     restart_.clear();
     return respond(Reply::result(std::move(answer)));
   }
-  if (operation == "window.interceptClose") {
-    auto enabled = args.find("enabled");
-    intercept_close_ = enabled != args.end() && enabled->is_boolean() && enabled->get<bool>();
+  if (name == kWindowInterceptClose.name) {
+    intercept_close_ = args.boolean("enabled");
     return respond(Reply::result(nullptr));
   }
-  respond(Reply::rejection("unknown shell operation " + operation));
+  respond(Reply::rejection("shell operation " + std::string(name) + " is not built"));
 }
 
 // Dialogs.
 
-void ShellServices::open_dialog(const Json& args, Respond respond) {
-  if (auto refusal = filters_refusal(args); !refusal.empty()) {
+// Dialog titles are the page's texts, in the page's language.
+void ShellServices::open_dialog(const Args& args, Respond respond) {
+  const std::string kind = args.text("kind");
+  const std::string title = args.text("title");
+  const Json& filters = args.value("filters");
+  if (auto refusal = filters_refusal(filters); !refusal.empty()) {
     return respond(Reply::rejection(refusal));
   }
-  const bool folder = text_member(args, "kind") == "folder";
+  if (kind != "file" && kind != "folder") {
+    return respond(Reply::rejection("dialog.open: kind must be \"file\" or \"folder\", not " +
+                                    Json(kind).dump()));
+  }
+  const bool folder = kind == "folder";
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      folder ? "打开文件夹" : "打开", window_,
+      title.c_str(), window_,
       folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
       nullptr);
-  if (!folder) add_filters(GTK_FILE_CHOOSER(dialog), args);
-  Json request = {{"operation", "dialog.open"},
-                  {"kind", folder ? "folder" : "file"},
-                  {"filters", args.value("filters", Json::array())}};
+  if (!folder) add_filters(GTK_FILE_CHOOSER(dialog), filters);
+  Json request = {
+      {"operation", "dialog.open"}, {"kind", kind}, {"title", title}, {"filters", filters}};
   run_dialog(dialog, std::move(request), std::move(respond));
 }
 
-void ShellServices::save_dialog(const Json& args, Respond respond) {
-  if (auto refusal = filters_refusal(args); !refusal.empty()) {
+void ShellServices::save_dialog(const Args& args, Respond respond) {
+  const std::string title = args.text("title");
+  const std::string default_path = args.text("defaultPath");
+  const Json& filters = args.value("filters");
+  if (auto refusal = filters_refusal(filters); !refusal.empty()) {
     return respond(Reply::rejection(refusal));
   }
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new("保存", window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  add_filters(chooser, args);
-  const std::string default_path = text_member(args, "defaultPath");
+  add_filters(chooser, filters);
   if (!default_path.empty()) {
     gchar* folder = g_path_get_dirname(default_path.c_str());
     gchar* name = g_path_get_basename(default_path.c_str());
@@ -200,8 +207,9 @@ void ShellServices::save_dialog(const Json& args, Respond respond) {
     g_free(name);
   }
   Json request = {{"operation", "dialog.save"},
+                  {"title", title},
                   {"defaultPath", default_path},
-                  {"filters", args.value("filters", Json::array())}};
+                  {"filters", filters}};
   run_dialog(dialog, std::move(request), std::move(respond));
 }
 
@@ -256,23 +264,22 @@ void ShellServices::answer_with_path(const std::string& path, const Respond& res
 
 // The opener.
 
-void ShellServices::open_url(const Json& args, Respond respond) {
-  auto openable = openable_url(text_member(args, "url"));
+void ShellServices::open_url(const Args& args, Respond respond) {
+  auto openable = openable_url(args.text("url"));
   if (!openable.url) return respond(Reply::rejection(openable.refusal));
   launch_uri(*openable.url, window_, std::move(respond));
 }
 
-void ShellServices::reveal_items(const Json& args, Respond respond) {
-  auto paths = args.find("paths");
-  if (paths == args.end() || !paths->is_array() || paths->empty()) {
-    return respond(Reply::rejection("opener.revealItems needs a list of paths"));
-  }
+void ShellServices::reveal_items(const Args& args, Respond respond) {
+  const std::vector<std::string> paths = args.text_list("paths");
+  if (paths.empty()) return respond(Reply::rejection("opener.revealItems needs a list of paths"));
   auto request = std::make_unique<RevealRequest>();
   request->window = window_;
-  for (const Json& item : *paths) {
-    if (!item.is_string())
-      return respond(Reply::rejection("opener.revealItems: a path is not text"));
-    auto canonical = resolve_existing(item.get<std::string>());
+  // Like every path the page hands over: it must exist and be authorised,
+  // checked for all items before the file manager is asked for any.
+  const AllowedPaths& allowed = states_.get<AllowedPaths>();
+  for (const std::string& item : paths) {
+    auto canonical = check_authorised(allowed, item);
     if (auto* error = std::get_if<HostError>(&canonical)) return respond(Reply::error(*error));
     const std::string& path = std::get<std::string>(canonical);
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);

@@ -16,20 +16,21 @@ namespace zarvel::gtk {
 using Emit = std::function<void(const std::string& name, Json payload)>;
 
 // Notifications the shell sends to the page through the event channel.
-inline constexpr const char* kEventCloseRequested = "shell://close-requested";
-inline constexpr const char* kEventFileDrop = "shell://file-drop";
+inline constexpr const char* kEventCloseRequested = protocol::shell_event::kCloseRequested;
+inline constexpr const char* kEventFileDrop = protocol::shell_event::kFileDrop;
 
 // Services the page calls outside the command catalogue: dialogs, the opener,
-// the window title, closing, the vetoable close request and file drops.
-//
-// Operations and their arguments:
-//   dialog.open {kind: "file" | "folder", filters}      → chosen path or null
-//   dialog.save {defaultPath, filters}                   → chosen path or null
+// the window title, closing, the vetoable close request and file drops. The
+// operations, their argument keys and types are those of the protocol list
+// (protocol/protocol.json, "shellOperations"), decoded as strictly as commands:
+//   dialog.open {kind: "file" | "folder", title, filters}  → chosen path or null
+//   dialog.save {title, defaultPath, filters}               → chosen path or null
 //     at most 32 filters of at most 64 extensions each, or the call is rejected;
 //     filters: [{name, extensions: ["md", …] or ["*"]}]; a chosen path is
 //     authorised before it is answered, and a failed authorisation rejects.
 //   opener.openUrl {url}       only http, https and mailto addresses
-//   opener.revealItems {paths} shows the items in the file manager
+//   opener.revealItems {paths} shows the items in the file manager; every path
+//     must exist and be authorised
 //   window.setTitle {title}
 //   window.close               closes for good, past any interception
 //   window.takeRestart         → {reason: "crashed" | "memory"} once after the
@@ -48,12 +49,13 @@ class ShellServices {
   void handle(const std::string& operation, const Json& args, Respond respond);
 
  private:
-  void open_dialog(const Json& args, Respond respond);
-  void save_dialog(const Json& args, Respond respond);
+  void route(const Args& args, const Respond& respond);
+  void open_dialog(const Args& args, Respond respond);
+  void save_dialog(const Args& args, Respond respond);
   void run_dialog(GtkFileChooserNative* dialog, Json request, Respond respond);
   void answer_with_path(const std::string& path, const Respond& respond);
-  void open_url(const Json& args, Respond respond);
-  void reveal_items(const Json& args, Respond respond);
+  void open_url(const Args& args, Respond respond);
+  void reveal_items(const Args& args, Respond respond);
   void close_window(Respond respond);
 
   static gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer self);

@@ -1,15 +1,34 @@
 #pragma once
 
+#include <memory>
+
 #include "core/dispatcher.h"
 #include "core/events.h"
+#include "core/workers.h"
 #include "state/state.h"
 
 namespace zarvel {
 
-// What command handlers may reach: the state objects and the event channel.
+// Rebuilds the native menu from the menu states on the main thread. Callable
+// from any thread; false when the work could not be handed over.
+class MenuRebuilder {
+ public:
+  virtual ~MenuRebuilder() = default;
+  virtual bool request_rebuild() = 0;
+};
+
+// What command handlers may reach: the state objects, the event channel, the
+// pace of polling threads, the window's menu where there is one, and the
+// owner of every background thread.
 struct HostContext {
   StateRegistry& states;
   EventSink& events;
+  std::shared_ptr<PollClock> clock = real_clock();
+  MenuRebuilder* menu = nullptr;
+  // Declared last, so destroyed first: its threads are stopped and joined
+  // while the states, the event sink and the clock are all still there. The
+  // context must therefore go before the objects it refers to.
+  Workers workers{};
 };
 
 // Registers every command of the catalogue that this build provides.

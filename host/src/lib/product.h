@@ -21,4 +21,7 @@ inline constexpr int kWindowHeight = 800;
 inline constexpr int kWindowMinWidth = 640;
 inline constexpr int kWindowMinHeight = 400;
 
+// The exit status of every start-up failure.
+inline constexpr int kStartupFailureStatus = 101;
+
 }  // namespace zarvel

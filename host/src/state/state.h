@@ -43,11 +43,20 @@ class AllowedPaths {
   std::set<std::string> handed_;
 };
 
-// Placeholder for the recent-files store, loaded on first use.
+// One remembered document, as "recent-files.json" stores it.
+struct RecentEntry {
+  std::string path;       // normalised: canonical when it exists, else as given
+  int64_t mtime = 0;      // the document's time when it was pushed
+  int64_t opened_at = 0;  // the time of the push
+};
+
+// The recent list, read from its file on first use. The lock is held from the
+// load through the write, so concurrent commands apply one at a time and the
+// file always matches the last list written.
 class RecentStore {
  public:
   std::mutex mutex;
-  bool loaded = false;
+  std::optional<std::vector<RecentEntry>> entries;  // absent until read once
 };
 
 class ClipboardState {
@@ -78,10 +87,11 @@ class MenuLabels {
   std::map<std::string, std::string> labels;
 };
 
+// Menu id -> accelerator text, or none to take the item's accelerator away.
 class MenuAccelerators {
  public:
   std::mutex mutex;
-  std::map<std::string, std::string> accelerators;
+  std::map<std::string, std::optional<std::string>> accelerators;
 };
 
 struct MenuRecentItem {
@@ -95,8 +105,9 @@ class MenuRecent {
   std::vector<MenuRecentItem> items;
 };
 
-// The one watched path; every watch and unwatch bumps the generation so older
-// watcher threads notice they are superseded and end without being joined.
+// The one watched path; every watch and unwatch bumps the generation, so a
+// watcher thread that is between two looks when it is superseded ends without
+// reporting. (The threads themselves are stopped and joined by their owner.)
 class WatchState {
  public:
   // Replaces the watched path (none = nothing watched) and returns the new

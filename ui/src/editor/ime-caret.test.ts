@@ -1,12 +1,16 @@
 // @vitest-environment jsdom
 import { TextSelection } from 'prosemirror-state';
 import { EditorView } from 'prosemirror-view';
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { scheduleCaretCorrection } from './ime-caret';
 import { stateOf } from './state-fixture';
 
 const views: EditorView[] = [];
-afterEach(() => views.splice(0).forEach((view) => view.destroy()));
+beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+afterEach(() => {
+  views.splice(0).forEach((view) => view.destroy());
+  vi.useRealTimers();
+});
 
 /** A real view over "ab‸" with an input method about to commit `data` at the caret. */
 function viewAfterCommit(data: string) {
@@ -20,7 +24,8 @@ function viewAfterCommit(data: string) {
   return { view, at, sizeBefore };
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 60));
+/** Runs every correction the commit scheduled. */
+const settle = () => vi.runOnlyPendingTimers();
 const textAndCaret = (view: EditorView) => {
   const { doc, selection } = view.state;
   const text = doc.textContent;
@@ -29,21 +34,21 @@ const textAndCaret = (view: EditorView) => {
 };
 
 describe('caret correction after an input-method commit', () => {
-  test('a caret left before the committed text is put after it', async () => {
+  test('a caret left before the committed text is put after it', () => {
     const { view, at, sizeBefore } = viewAfterCommit('你好');
     view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, at)));
     scheduleCaretCorrection(view, at, sizeBefore, '你好', () => true);
-    await settle();
+    settle();
     expect(textAndCaret(view)).toBe('ab你好‸');
   });
 
-  test('text typed before the correction runs keeps the caret after it', async () => {
+  test('text typed before the correction runs keeps the caret after it', () => {
     const { view, at, sizeBefore } = viewAfterCommit('你好');
     scheduleCaretCorrection(view, at, sizeBefore, '你好', () => true);
     // The next keys arrive before the correction's timers.
     view.dispatch(view.state.tr.insertText('c'));
     view.dispatch(view.state.tr.insertText('d'));
-    await settle();
+    settle();
     expect(textAndCaret(view)).toBe('ab你好cd‸');
   });
 });

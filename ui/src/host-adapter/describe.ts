@@ -1,21 +1,13 @@
 import { isMessageKey, type Locale } from '../settings/messages';
 import { currentLocale, translateIn } from '../settings/translate';
 import { isHostError } from './host-error';
+import { HOST_ERROR_CODES, UI_ERROR_CODES } from './protocol.generated';
 
-/** Codes the UI has its own wording for, host-sent and UI-raised alike. */
-const CODE_KEYS: Readonly<Record<string, string>> = {
-  not_found: 'error.not_found',
-  not_permitted: 'error.not_permitted',
-  not_a_file: 'error.not_a_file',
-  invalid_utf8: 'error.invalid_utf8',
-  conflict: 'error.conflict',
-  too_large: 'error.too_large',
-  open_too_large: 'error.open_too_large',
-  short_write: 'error.short_write',
-  unsupported_image: 'error.unsupported_image',
-  unsupported_model: 'error.unsupported_model',
-  io: 'error.io',
-};
+/** Codes the UI has its own wording for ("error." + code), host-sent and UI-raised alike. */
+const KNOWN_CODES: ReadonlySet<string> = new Set([
+  ...HOST_ERROR_CODES.map((entry) => entry.code),
+  ...UI_ERROR_CODES,
+]);
 
 function asText(value: unknown): string {
   return value === undefined || value === null ? '' : String(value);
@@ -33,8 +25,8 @@ function plainText(value: unknown): string {
  */
 export function describe(failure: unknown, locale: Locale = currentLocale()): string {
   if (!isHostError(failure)) return plainText(failure);
-  const key = CODE_KEYS[failure.code];
-  if (!key) return failure.message;
+  if (!KNOWN_CODES.has(failure.code)) return failure.message;
+  const key = `error.${failure.code}`;
   const vars = (typeof failure.vars === 'object' && failure.vars) || {};
   if (failure.code === 'io') {
     const operation = asText(vars.operation);

@@ -152,10 +152,12 @@ describe('commands', () => {
     expect(await host.pickSavePath('/tmp/a.md')).toBe('/tmp/out.html');
     const [open, exported, saved] = shellCalls();
     expect(open.args.kind).toBe('file');
+    expect(open.args.title).toEqual(expect.any(String));
     const openFilters = open.args.filters as Array<{ name: string; extensions: string[] }>;
     expect(openFilters[0].extensions).toHaveLength(92);
     expect(openFilters[1].extensions).toEqual(['*']);
     expect(exported.args).toEqual({
+      title: expect.any(String),
       defaultPath: '/tmp/out.html',
       filters: [{ name: expect.any(String), extensions: ['html', 'htm'] }],
     });

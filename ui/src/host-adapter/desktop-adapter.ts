@@ -9,7 +9,14 @@ import type { HostAdapter, PageRestart } from './host-adapter';
 import { KeyboardDispatch } from './keyboard-dispatch';
 import { sortListing } from './listing-order';
 import { assertOpenableUrl } from './openable-url';
+import type {
+  CommandArgs,
+  CommandName,
+  ShellOperationArgs,
+  ShellOperationName,
+} from './protocol.generated';
 import { HostEvent, ShellEvent, ShellOperation } from './shell-protocol';
+import { translate } from '../settings/translate';
 import type {
   AssocStatus,
   DirEntry,
@@ -44,6 +51,9 @@ function dataUrl(image: ImageBytes | null): string | null {
   return image ? `data:${image.mime};base64,${image.base64}` : null;
 }
 
+/** Commands without arguments may be called without an argument object. */
+type ArgsOf<T> = Record<string, never> extends T ? [args?: T] : [args: T];
+
 function pathOrNull(value: unknown): string | null {
   return typeof value === 'string' && value !== '' ? value : null;
 }
@@ -62,12 +72,19 @@ export class DesktopHostAdapter implements HostAdapter {
     private readonly page: Window = window,
   ) {}
 
-  private invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-    return this.bridge.invoke(command, args) as Promise<T>;
+  /** Names and argument objects are those of the protocol list, checked by the compiler. */
+  private invoke<K extends CommandName>(
+    command: K,
+    ...[args]: ArgsOf<CommandArgs[K]>
+  ): Promise<unknown> {
+    return this.bridge.invoke(command, args ?? {});
   }
 
-  private shell<T>(operation: string, args: Record<string, unknown> = {}): Promise<T> {
-    return this.bridge.shell(operation, args) as Promise<T>;
+  private shell<K extends ShellOperationName>(
+    operation: K,
+    ...[args]: ArgsOf<ShellOperationArgs[K]>
+  ): Promise<unknown> {
+    return this.bridge.shell(operation, args ?? {});
   }
 
   /** Gives null instead of a failure, for operations whose callers only care whether it worked. */
@@ -86,31 +103,38 @@ export class DesktopHostAdapter implements HostAdapter {
   }
 
   read(path: string): Promise<FileContent> {
-    return this.invoke('fs_read', { path });
+    return this.invoke('fs_read', { path }) as Promise<FileContent>;
   }
 
   stat(path: string): Promise<FileStat> {
-    return this.invoke('fs_stat', { path });
+    return this.invoke('fs_stat', { path }) as Promise<FileStat>;
   }
 
   write(path: string, content: string, expectedMtime?: number | null): Promise<FileStat> {
-    return this.invoke('fs_write', { path, content, expectedMtime: expectedMtime ?? null });
+    return this.invoke('fs_write', {
+      path,
+      content,
+      expectedMtime: expectedMtime ?? null,
+    }) as Promise<FileStat>;
   }
 
   writeBytes(path: string, base64: string): Promise<FileStat> {
-    return this.invoke('fs_write_bytes', { path, base64 });
+    return this.invoke('fs_write_bytes', { path, base64 }) as Promise<FileStat>;
   }
 
   // The shell authorises the chosen path before it answers; a failed authorisation rejects.
+  // The dialogs' titles are the UI's texts, in the current language.
   private async openDialog(
     kind: 'file' | 'folder',
     filters: DialogFilter[],
   ): Promise<string | null> {
-    return pathOrNull(await this.shell(ShellOperation.openDialog, { kind, filters }));
+    const title = translate(kind === 'folder' ? 'dialog.openFolderTitle' : 'dialog.openTitle');
+    return pathOrNull(await this.shell(ShellOperation.openDialog, { kind, title, filters }));
   }
 
   private async saveDialog(defaultPath: string, filters: DialogFilter[]): Promise<string | null> {
-    return pathOrNull(await this.shell(ShellOperation.saveDialog, { defaultPath, filters }));
+    const title = translate('dialog.saveTitle');
+    return pathOrNull(await this.shell(ShellOperation.saveDialog, { title, defaultPath, filters }));
   }
 
   pickTextFile(): Promise<string | null> {
@@ -135,27 +159,33 @@ export class DesktopHostAdapter implements HostAdapter {
 
   async listDir(path: string): Promise<DirEntry[]> {
     await this.authorizePath(path);
-    const listing = await this.invoke<{ entries: DirEntry[] }>('list_dir', { path });
+    const listing = await (this.invoke('list_dir', { path }) as Promise<{ entries: DirEntry[] }>);
     return sortListing(listing.entries);
   }
 
   async searchDir(path: string, mdOnly: boolean): Promise<FolderScan> {
     await this.authorizePath(path);
-    return this.invoke('search_dir', { path, mdOnly });
+    return (await this.invoke('search_dir', { path, mdOnly })) as FolderScan;
   }
 
   // Images, models and document assets.
 
   async readImage(path: string, docPath: string | null): Promise<string | null> {
-    return dataUrl(await this.orNull(this.invoke<ImageBytes>('read_image', { path, docPath })));
+    return dataUrl(
+      await this.orNull(this.invoke('read_image', { path, docPath }) as Promise<ImageBytes>),
+    );
   }
 
   async readRemoteImage(url: string): Promise<string | null> {
-    return dataUrl(await this.orNull(this.invoke<ImageBytes | null>('read_remote_image', { url })));
+    return dataUrl(
+      await this.orNull(this.invoke('read_remote_image', { url }) as Promise<ImageBytes | null>),
+    );
   }
 
   async readModel(path: string, docPath: string | null): Promise<ModelBytes | null> {
-    const model = await this.orNull(this.invoke<ModelBytes>('read_model', { path, docPath }));
+    const model = await this.orNull(
+      this.invoke('read_model', { path, docPath }) as Promise<ModelBytes>,
+    );
     return model ? { base64: model.base64, mime: model.mime } : null;
   }
 
@@ -165,11 +195,11 @@ export class DesktopHostAdapter implements HostAdapter {
     base64: string,
   ): Promise<SavedAsset | null> {
     return (
-      (await this.invoke<SavedAsset | null>('save_document_image', {
+      (await (this.invoke('save_document_image', {
         docPath,
         fileName,
         base64,
-      })) ?? null
+      }) as Promise<SavedAsset | null>)) ?? null
     );
   }
 
@@ -179,16 +209,20 @@ export class DesktopHostAdapter implements HostAdapter {
     base64: string,
   ): Promise<SavedAsset | null> {
     return (
-      (await this.invoke<SavedAsset | null>('save_document_model', {
+      (await (this.invoke('save_document_model', {
         docPath,
         fileName,
         base64,
-      })) ?? null
+      }) as Promise<SavedAsset | null>)) ?? null
     );
   }
 
   saveExportAsset(exportPath: string, fileName: string, base64: string): Promise<FileStat | null> {
-    return this.invoke('save_export_asset', { exportPath, fileName, base64 });
+    return this.invoke('save_export_asset', {
+      exportPath,
+      fileName,
+      base64,
+    }) as Promise<FileStat | null>;
   }
 
   // Clipboard, export, printing and the system shell.
@@ -203,16 +237,18 @@ export class DesktopHostAdapter implements HostAdapter {
   }
 
   async readClipboardImage(): Promise<string | null> {
-    return pathOrNull(await this.orNull(this.invoke<string | null>('read_clipboard_image')));
+    return pathOrNull(
+      await this.orNull(this.invoke('read_clipboard_image') as Promise<string | null>),
+    );
   }
 
   async readClipboardText(): Promise<string | null> {
-    const text = await this.orNull(this.invoke<string | null>('read_clipboard_text'));
+    const text = await this.orNull(this.invoke('read_clipboard_text') as Promise<string | null>);
     return typeof text === 'string' ? text : null;
   }
 
   async canExportPdfDirect(): Promise<boolean> {
-    return (await this.invoke<boolean>('pdf_can_export_direct')) === true;
+    return (await (this.invoke('pdf_can_export_direct') as Promise<boolean>)) === true;
   }
 
   async exportPdf(path: string): Promise<void> {
@@ -238,7 +274,7 @@ export class DesktopHostAdapter implements HostAdapter {
   }
 
   async takePageRestart(): Promise<PageRestart | null> {
-    const answer = await this.shell<{ reason?: unknown } | null>(ShellOperation.takeRestart);
+    const answer = (await this.shell(ShellOperation.takeRestart)) as { reason?: unknown } | null;
     if (!answer || typeof answer !== 'object') return null;
     return { reason: answer.reason === 'memory' ? 'memory' : 'crashed' };
   }
@@ -246,31 +282,32 @@ export class DesktopHostAdapter implements HostAdapter {
   // Recent files and file association.
 
   async recentList(): Promise<RecentItem[]> {
-    return (await this.invoke<{ items: RecentItem[] }>('recent_list', {})).items;
+    return (await (this.invoke('recent_list', {}) as Promise<{ items: RecentItem[] }>)).items;
   }
 
   async recentPush(path: string): Promise<RecentItem[]> {
-    return (await this.invoke<{ items: RecentItem[] }>('recent_push', { path })).items;
+    return (await (this.invoke('recent_push', { path }) as Promise<{ items: RecentItem[] }>)).items;
   }
 
   async recentRemove(path: string): Promise<RecentItem[]> {
-    return (await this.invoke<{ items: RecentItem[] }>('recent_remove', { path })).items;
+    return (await (this.invoke('recent_remove', { path }) as Promise<{ items: RecentItem[] }>))
+      .items;
   }
 
   assocStatus(): Promise<AssocStatus> {
-    return this.invoke('assoc_status');
+    return this.invoke('assoc_status') as Promise<AssocStatus>;
   }
 
   assocSetDefault(): Promise<AssocStatus> {
-    return this.invoke('assoc_set_default');
+    return this.invoke('assoc_set_default') as Promise<AssocStatus>;
   }
 
   assocAddOpenWith(): Promise<OpenWithResult> {
-    return this.invoke('assoc_add_open_with');
+    return this.invoke('assoc_add_open_with') as Promise<OpenWithResult>;
   }
 
   assocClearOpenWith(): Promise<OpenWithClearResult> {
-    return this.invoke('assoc_clear_open_with');
+    return this.invoke('assoc_clear_open_with') as Promise<OpenWithClearResult>;
   }
 
   // Watching and content search.

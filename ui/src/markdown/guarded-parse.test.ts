@@ -1,6 +1,6 @@
 // The guarded parse in a Node worker thread: ordinary and small hostile texts open, large hostile ones
 // are given up at the deadline instead of blocking.
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import {
   buildBaselineGuarded,
   guardedParse,
@@ -91,24 +91,35 @@ describe('guarded parse', () => {
   });
 
   test('a worker slow to load is waited for; one that never loads is given up', async () => {
-    const tree = parseMarkdownTree('x');
-    // Ready only after longer than the parse deadline, then answers at once.
-    const slow: ParseWorker = {
-      post() {},
-      onMessage(handler) {
-        setTimeout(() => handler({ ready: true }), 400);
-        this.post = () => setTimeout(() => handler({ ok: true, tree }), 10);
-      },
-      terminate() {},
-    };
-    const loaded = await guardedParse('x', { createWorker: () => slow, deadlineMs: 200 });
-    expect(loaded).toMatchObject({ ok: true });
-    expect(loaded.elapsedMs).toBeLessThan(200);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] });
+    try {
+      const tree = parseMarkdownTree('x');
+      // Ready only after longer than the parse deadline, then answers at once.
+      const slow: ParseWorker = {
+        post() {},
+        onMessage(handler) {
+          setTimeout(() => handler({ ready: true }), 400);
+          this.post = () => setTimeout(() => handler({ ok: true, tree }), 10);
+        },
+        terminate() {},
+      };
+      const loading = guardedParse('x', { createWorker: () => slow, deadlineMs: 200 });
+      await vi.runAllTimersAsync();
+      const loaded = await loading;
+      expect(loaded).toMatchObject({ ok: true });
+      expect(loaded.elapsedMs).toBeLessThan(200);
 
-    const silent: ParseWorker = { post() {}, onMessage() {}, terminate() {} };
-    expect(
-      await guardedParse('x', { createWorker: () => silent, deadlineMs: 50, startLimitMs: 300 }),
-    ).toMatchObject({ ok: false, reason: 'unavailable' });
+      const silent: ParseWorker = { post() {}, onMessage() {}, terminate() {} };
+      const waiting = guardedParse('x', {
+        createWorker: () => silent,
+        deadlineMs: 50,
+        startLimitMs: 300,
+      });
+      await vi.runAllTimersAsync();
+      expect(await waiting).toMatchObject({ ok: false, reason: 'unavailable' });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   test('the deadline grows with the size of the text', () => {

@@ -22,6 +22,10 @@ const ROWS = {
 
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
+  // Titles of the native file dialogs.
+  'dialog.openTitle': ['Open', '打开'],
+  'dialog.openFolderTitle': ['Open folder', '打开文件夹'],
+  'dialog.saveTitle': ['Save', '保存'],
 
   'export.filterHtml': ['HTML page', 'HTML 网页'],
   'export.filterPdf': ['PDF document', 'PDF 文档'],

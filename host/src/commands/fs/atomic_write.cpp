@@ -12,6 +12,7 @@
 #include "commands/fs/canonical_path.h"
 #include "commands/fs/file_stat.h"
 #include "commands/fs/folder_fd.h"
+#include "commands/fs/path_authorization.h"
 
 namespace zarvel {
 namespace {
@@ -166,10 +167,9 @@ std::string document_temp_path(const std::string& canonical_target) {
 
 Outcome<Json> write_document(const AllowedPaths& allowed, const std::string& path,
                              std::string_view bytes, std::optional<int64_t> expected_mtime) {
-  auto resolved = resolve_for_writing(path);
+  auto resolved = check_authorised(allowed, path, PathUse::Write);
   if (auto* error = std::get_if<HostError>(&resolved)) return *error;
   const std::string& target = std::get<std::string>(resolved);
-  if (!allowed.covers(target)) return HostError::not_permitted(path);
 
   // Everything from here works inside the folder as it was resolved: a
   // folder swapped for a link since then fails to open.

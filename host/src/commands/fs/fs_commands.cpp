@@ -14,29 +14,29 @@ namespace zarvel {
 void register_fs_commands(Dispatcher& dispatcher, HostContext& context) {
   AllowedPaths& allowed = context.states.get<AllowedPaths>();
 
-  dispatcher.add("authorize_path", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kAuthorizePath, [&allowed](const Args& args) {
     return reply_from(declare_path(allowed, args.text("path")));
   });
 
-  dispatcher.add("fs_read", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kFsRead, [&allowed](const Args& args) {
     return reply_from(read_text_file(allowed, args.text("path")));
   });
 
-  dispatcher.add("fs_stat", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kFsStat, [&allowed](const Args& args) {
     const std::string path = args.text("path");
     auto checked = check_authorised(allowed, path);
     if (auto* error = std::get_if<HostError>(&checked)) return Reply::error(*error);
     return reply_from(file_stat(std::get<std::string>(checked)));
   });
 
-  dispatcher.add("fs_write", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kFsWrite, [&allowed](const Args& args) {
     const std::string path = args.text("path");
     const std::string content = args.text("content");
     const auto expected = args.optional_integer("expectedMtime");
     return reply_from(write_document(allowed, path, content, expected));
   });
 
-  dispatcher.add("fs_write_bytes", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kFsWriteBytes, [&allowed](const Args& args) {
     const std::string path = args.text("path");
     const std::string base64 = args.text("base64");
     const auto expected = args.optional_integer("expectedMtime");

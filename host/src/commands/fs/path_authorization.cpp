@@ -11,8 +11,9 @@
 
 namespace zarvel {
 
-Outcome<std::string> check_authorised(const AllowedPaths& allowed, const std::string& path) {
-  auto canonical = resolve_existing(path);
+Outcome<std::string> check_authorised(const AllowedPaths& allowed, const std::string& path,
+                                      PathUse use) {
+  auto canonical = use == PathUse::Write ? resolve_for_writing(path) : resolve_existing(path);
   if (std::holds_alternative<HostError>(canonical)) return canonical;
   if (!allowed.covers(std::get<std::string>(canonical))) return HostError::not_permitted(path);
   return canonical;

@@ -8,10 +8,19 @@
 
 namespace zarvel {
 
-// The check every command that touches an existing path runs first: the
-// canonical path, `not_found` when it does not exist (before any
-// authorisation test), or `not_permitted` with the path as given.
-Outcome<std::string> check_authorised(const AllowedPaths& allowed, const std::string& path);
+// What a command is about to do with a path it was given.
+enum class PathUse {
+  Existing,  // read, list, watch or show something that must exist
+  Write,     // write a file that may not exist yet
+};
+
+// The one check every host operation runs on a path from the page, before it
+// touches the path: the canonical path, or the resolve error (`not_found` for
+// an existing path that is missing, reported before any authorisation test;
+// `not_a_file` / `io` canonicalizeParent for a write target), or
+// `not_permitted` with the path as given when no declaration covers it.
+Outcome<std::string> check_authorised(const AllowedPaths& allowed, const std::string& path,
+                                      PathUse use = PathUse::Existing);
 
 // `authorize_path`: records the path (a folder entry covers everything below
 // it) and answers the `FileStat` of the path, or of its folder when the path

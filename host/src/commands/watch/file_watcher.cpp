@@ -3,25 +3,21 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "commands/fs/file_stat.h"
 #include "core/utf8.h"
 
 namespace zarvel {
 namespace {
 
-void watch_loop(const std::weak_ptr<WatchState>& weak_state, EventSink& events,
-                const std::string& canonical, const std::string& path_text, uint64_t generation,
-                std::optional<FileSnapshot> previous) {
-  for (;;) {
-    std::this_thread::sleep_for(kWatchInterval);
-    // Holding the state for the whole poll keeps the process's event channel
-    // in use only while the host that owns it is alive.
-    const std::shared_ptr<WatchState> state = weak_state.lock();
-    if (!state || state->generation() != generation) return;
-    std::optional<FileSnapshot> now = take_snapshot(canonical);
-    if (now != previous) events.emit(kEventFsChanged, file_changed_event(path_text, now));
+void watch_loop(const WatchJob& job, const std::string& path_text, std::stop_token stop) {
+  std::optional<FileSnapshot> previous = job.initial;
+  while (job.clock->wait(kWatchInterval, stop)) {
+    const std::shared_ptr<WatchState> state = job.state.lock();
+    if (!state || state->generation() != job.generation) return;
+    std::optional<FileSnapshot> now = take_snapshot(job.canonical);
+    // A watch replaced or stopped during this look says nothing more.
+    if (stop.stop_requested()) return;
+    if (now != previous) job.events.emit(kEventFsChanged, file_changed_event(path_text, now));
     previous = std::move(now);
   }
 }
@@ -43,15 +39,11 @@ Json file_changed_event(const std::string& path_text, const std::optional<FileSn
   return event;
 }
 
-void start_file_watcher(std::weak_ptr<WatchState> state, EventSink& events, std::string canonical,
-                        uint64_t generation, std::optional<FileSnapshot> initial) {
-  std::thread thread(
-      [state = std::move(state), &events, canonical = std::move(canonical), generation, initial]() {
-        pthread_setname_np(pthread_self(), kWatchThreadName);
-        watch_loop(state, events, canonical, to_valid_utf8(canonical), generation, initial);
-      });
-  // Superseded threads retire on their own at their next poll; nothing joins them.
-  thread.detach();
+std::stop_source start_file_watcher(Workers& workers, WatchJob job) {
+  return workers.start([job = std::move(job)](std::stop_token stop) {
+    pthread_setname_np(pthread_self(), kWatchThreadName);
+    watch_loop(job, to_valid_utf8(job.canonical), stop);
+  });
 }
 
 }  // namespace zarvel

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "core/events.h"
 #include "core/json.h"
+#include "core/workers.h"
 #include "state/state.h"
 
 namespace zarvel {
@@ -28,10 +30,20 @@ std::optional<FileSnapshot> take_snapshot(const std::string& canonical);
 // The "app://fs-changed" payload for the file as it is now.
 Json file_changed_event(const std::string& path_text, const std::optional<FileSnapshot>& now);
 
-// Starts the polling thread for one generation. It ends, without emitting, as
-// soon as the state is gone or its generation is superseded. Throws
+// One watch: what the polling thread looks at and where it reports.
+struct WatchJob {
+  std::weak_ptr<WatchState> state;
+  EventSink& events;
+  std::shared_ptr<PollClock> clock;
+  std::string canonical;
+  uint64_t generation;
+  std::optional<FileSnapshot> initial;
+};
+
+// Starts the polling thread for one generation on `workers`, which owns it.
+// It ends, without emitting, as soon as a stop is requested through the
+// returned handle, the state is gone or its generation is superseded. Throws
 // std::system_error when no thread can be started.
-void start_file_watcher(std::weak_ptr<WatchState> state, EventSink& events, std::string canonical,
-                        uint64_t generation, std::optional<FileSnapshot> initial);
+std::stop_source start_file_watcher(Workers& workers, WatchJob job);
 
 }  // namespace zarvel
