@@ -67,8 +67,11 @@ TEST_F(Declarations, AHandedFolderAndTheStartFileAreHandedOver) {
   EXPECT_EQ(declare(dir / "workspace"), "not_permitted");
   hand(dir / "workspace");
   EXPECT_EQ(declare(dir / "workspace"), "ok");
-  EXPECT_TRUE(call("list_dir", {{"path", (dir / "workspace").string()}}).ok() ||
-              !dispatcher.has("list_dir"));
+  write_bytes(dir / "workspace" / "inner" / "deep.md", "deep");
+  EXPECT_TRUE(
+      dispatcher.call("fs_read", {{"path", (dir / "workspace/inner/deep.md").string()}}).ok());
+  // A handed folder does not open its parent.
+  EXPECT_EQ(declare(dir), "not_permitted");
 
   // The start file reaches the page through take_pending_open; its folder
   // may then be declared as the workspace.

@@ -21,7 +21,7 @@ constexpr int kFileManagerTimeoutMs = 5000;
 // A dialog's filter list is built on the main thread while the page waits;
 // no file type list needs more than these.
 constexpr size_t kMaxDialogFilters = 32;
-constexpr size_t kMaxFilterExtensions = 64;
+constexpr size_t kMaxFilterExtensions = 512;
 constexpr size_t kMaxFilterText = 256;
 
 // Callback casts for signal handlers with a signature G_CALLBACK cannot see.

@@ -25,7 +25,7 @@ inline constexpr const char* kEventFileDrop = protocol::shell_event::kFileDrop;
 // (protocol/protocol.json, "shellOperations"), decoded as strictly as commands:
 //   dialog.open {kind: "file" | "folder", title, filters}  → chosen path or null
 //   dialog.save {title, defaultPath, filters}               → chosen path or null
-//     at most 32 filters of at most 64 extensions each, or the call is rejected;
+//     at most 32 filters of at most 512 extensions each, or the call is rejected;
 //     filters: [{name, extensions: ["md", …] or ["*"]}]; a chosen path is
 //     authorised before it is answered, and a failed authorisation rejects.
 //   opener.openUrl {url}       only http, https and mailto addresses

@@ -34,13 +34,13 @@ class AllowedPaths {
   // make; see may_declare in commands/fs/path_authorization.h.
   void hand(const std::string& canonical);
   bool handed(const std::string& canonical) const;
-  // True when a handed path lies directly in this folder.
+  // True when a handed file (not a folder) lies directly in this folder.
   bool holds_handed(const std::string& canonical_folder) const;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, bool> entries_;
-  std::set<std::string> handed_;
+  std::map<std::string, bool> handed_;  // canonical path -> it is a folder
 };
 
 // One remembered document, as "recent-files.json" stores it.

@@ -33,7 +33,7 @@ Outcome<Json> authorize_path(AllowedPaths& allowed, const std::string& path);
 // the host itself handed to the page:
 //   - the path is already covered;
 //   - the host handed it (a dialog answer, the start or second-launch file, a drop);
-//   - it is the folder of a handed path (the workspace follows the document);
+//   - it is the folder of a handed file (the workspace follows the document);
 //   - it is not a folder and has a document extension (md, markdown, mdown,
 //     mkd, txt, text): linked documents may lie anywhere, and such files run
 //     nothing when replaced.
