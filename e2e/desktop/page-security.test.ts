@@ -143,6 +143,33 @@ test('a link dragged onto the window is not followed', async () => {
   expectNothingWritten();
 });
 
+test('a link dropped on a page that takes drops reaches it as data', async () => {
+  const title = `Zarvel link data ${Date.now()}`;
+  await app.session.evaluate(
+    `await window.__zarvelHostAdapter.setTitle(args[0]);
+     window.droppedLinks = [];
+     document.addEventListener('dragover', (event) => event.preventDefault());
+     document.addEventListener('drop', (event) => {
+       event.preventDefault();
+       window.droppedLinks.push(event.dataTransfer.getData('text/uri-list'));
+     });`,
+    title,
+  );
+  let id: string | null = null;
+  for (let attempt = 0; attempt < 100 && !id; attempt++) {
+    id = await windowWithTitle(title);
+    if (!id) await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const origin = await windowOrigin(id!);
+  await dropUris([attackUrl()], origin.x + 400, origin.y + 300);
+  await app.session.waitFor('return window.droppedLinks.length > 0', 15000);
+  // A uri-list ends its lines with CR LF.
+  const links = await app.session.execute<string[]>('return window.droppedLinks');
+  expect(links.map((list) => list.trim())).toEqual([attackUrl()]);
+  await expectOwnPageAnswered();
+  expectNothingWritten();
+});
+
 test('a message without the token of the current document is refused, even from the application', async () => {
   const refused = await app.session.evaluate<Array<{ ok: boolean; value: unknown }>>(
     `const channel = window.webkit.messageHandlers.zarvel;
