@@ -36,11 +36,11 @@ async function open(kind: Kind, bytes: number) {
     editor = {
       destroy: () => core.destroy(),
       focusMiddle: () => {
-        const middle = Math.floor(core.getDocument()!.childCount / 2);
+        const middle = Math.floor(core.handle.getDocument()!.childCount / 2);
         // A paragraph near the middle, caret inside its text.
         let index = middle;
-        while (core.getDocument()!.child(index).type.name !== 'paragraph') index++;
-        core.revealBlockLine(index, 0, 20, '', { focus: true });
+        while (core.handle.getDocument()!.child(index).type.name !== 'paragraph') index++;
+        core.handle.revealBlockLine(index, 0, 20, '', { focus: true });
       },
     };
     return {

@@ -46,11 +46,11 @@ async function open(text: string, options: Options = {}) {
   await page.evaluate(
     ({ text, options }) => {
       const w = window as any;
-      w.ed?.destroy();
+      w.core?.destroy();
       const host = document.getElementById('host')!;
       host.innerHTML = '';
       w.log = { changes: 0, carets: [] as unknown[], links: [] as string[], parseFailures: 0 };
-      w.ed = new w.editorModule.RichEditorCore(host, {
+      w.core = new w.editorModule.RichEditorCore(host, {
         initialText: text,
         mode: options.mode ?? 'edit',
         onChange: () => w.log.changes++,
@@ -73,6 +73,7 @@ async function open(text: string, options: Options = {}) {
             }
           : {}),
       });
+      w.ed = w.core.handle;
     },
     { text, options },
   );
@@ -408,14 +409,14 @@ describe('input methods', () => {
     await page.keyboard.type('ab');
     await cdp.send('Input.imeSetComposition', { text: 'n', selectionStart: 1, selectionEnd: 1 });
     await cdp.send('Input.imeSetComposition', { text: 'ni', selectionStart: 2, selectionEnd: 2 });
-    expect(await call('isComposing')).toBe(true);
+    expect(await page.evaluate(() => (window as any).core.__test.isComposing)).toBe(true);
     expect(await call('setText', 'replaced')).toBe(true);
     // Nothing has replaced the text being composed.
     expect(await page.evaluate(() => document.querySelector('.md-editor')!.textContent)).toBe(
       'abni',
     );
     await cdp.send('Input.insertText', { text: '你' });
-    await page.waitForFunction(() => !(window as any).ed.isComposing());
+    await page.waitForFunction(() => !(window as any).core.__test.isComposing);
     await page.waitForFunction(() => (window as any).ed.getMarkdownText('') === 'replaced\n');
   });
 
@@ -474,7 +475,7 @@ describe('quote keys of Windows input methods', () => {
     await page.waitForFunction(() => (window as any).ed.getDocument().textContent === '“”');
     // The input method inserts its own pair around the caret as well.
     await page.evaluate(() => {
-      const view = (window as any).ed.editorView();
+      const view = (window as any).core.__test.view;
       const at = view.state.selection.head;
       const tr = view.state.tr.insertText('“”', at);
       view.dispatch(tr.setSelection(view.state.selection.constructor.create(tr.doc, at + 1)));
@@ -567,6 +568,25 @@ describe('blocks and reveal', () => {
     await page.mouse.click(box.x, box.y);
     await page.keyboard.type('after');
     expect(await markdown()).toBe('```\ncode\n```\n\nafter\n');
+  });
+
+  test('every anchor the exported HTML gives a heading reveals that heading in the editor', async () => {
+    const filler = Array.from({ length: 30 }, (_, i) => `Filler ${i}.`).join('\n\n');
+    const headings = ['Version 1.2', 'Version 12', 'Intro', 'Intro', 'C++ 入门'];
+    const text = headings.map((h) => `## ${h}\n\n${filler}`).join('\n\n');
+    await open(text);
+    const ids: string[] = await page.evaluate((text) => {
+      const w = window as any;
+      const tree = w.markdownModule.parseMarkdownTree(text);
+      return w.renderModule.renderHtml(tree).headings.map((h: { id: string }) => h.id);
+    }, text);
+    expect(ids).toEqual(['version-1.2', 'version-12', 'intro', 'intro-2', 'c-入门']);
+    for (const [n, id] of ids.entries()) {
+      expect(await call('revealAnchor', `#${encodeURIComponent(id)}`), id).toBe(true);
+      await nextFrames();
+      const visible = await call<{ first: number }>('visibleBlocks');
+      expect(visible.first, id).toBe(n * 31);
+    }
   });
 
   test('revealAnchor scrolls to a heading by its slug', async () => {

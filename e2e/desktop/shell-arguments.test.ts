@@ -45,6 +45,11 @@ test.each([
     { title: 'Save', defaultPath: '/tmp/a.md', filters: [{ name: 'Markdown' }] },
     'invalid args `filters` for command `dialog.save`: missing field `extensions`',
   ],
+  [
+    'dialog.open',
+    { kind: 'both', title: 'Open', filters: [] },
+    'dialog.open: kind must be "file" or "folder", not "both"',
+  ],
   ['opener.openUrl', {}, 'command opener.openUrl missing required key url'],
   [
     'opener.revealItems',

@@ -50,9 +50,9 @@ class Dispatcher {
   ArgsObserver observer_;
 };
 
-// Runs one call with arguments decoded against its spec: a Rejection for
+// Runs one call with arguments decoded against its list entry: a Rejection for
 // missing or mistyped arguments, and a plain-text host fault when the handler
-// reads an argument its spec does not declare.
+// reads an argument its entry does not declare.
 void run_call(const protocol::CallSpec& spec, const Json& args, const Respond& respond,
               const std::function<void(const Args&)>& body);
 

@@ -1,9 +1,7 @@
 import { forwardRef, useImperativeHandle, useLayoutEffect, useRef } from 'react';
-import { RichEditorCore } from './rich-editor-core';
-import type { RichEditorProps } from './rich-editor-props';
-
-/** What the shell calls on the rich editor; null operations before creation. */
-export type RichEditorHandle = RichEditorCore;
+import type { RichEditorHandle } from './core/handle';
+import type { RichEditorProps } from './core/props';
+import { RichEditorCore } from './core/rich-editor-core';
 
 /**
  * The rich editor component. The document is built from `initialText` once,
@@ -30,7 +28,7 @@ export const RichEditor = forwardRef<RichEditorHandle | null, RichEditorProps>(
       coreRef.current?.setProps(props);
     });
 
-    useImperativeHandle(ref, () => coreRef.current as RichEditorCore, []);
+    useImperativeHandle(ref, () => coreRef.current!.handle, []);
 
     return (
       <div

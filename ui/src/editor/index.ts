@@ -1,19 +1,17 @@
-export { RichEditor, type RichEditorHandle } from './RichEditor';
-export { RichEditorCore, HISTORY_DEPTH } from './rich-editor-core';
-export type {
-  EditorMode,
-  ModelViewerSupport,
-  PreviewService,
-  RichEditorProps,
-} from './rich-editor-props';
-export type { CaretAnchor } from './caret-anchor';
+export { RichEditor } from './RichEditor';
+export type { RichEditorHandle, SourceMap } from './core/handle';
+export type { EditorMode, RichEditorProps } from './core/props';
+export { RichEditorCore } from './core/rich-editor-core';
+export { HISTORY_DEPTH } from './history/history-feature';
+export type { CaretAnchor } from './layout/caret-anchor';
+export type { BlockRange } from './layout/mirror-blocks';
 export type {
   EditorNodeView,
   NodeViewContext,
   NodeViewFactories,
   NodeViewFactory,
-} from './node-view-registry';
+} from './views/node-view-registry';
+export type { EditorContext, EditorFeature, FeatureFactory } from './core/feature';
 export { FORMAT_IDS, formatCommand, type FormatId } from './commands/format';
-export { DEFAULT_EDITOR_SHORTCUTS, acceleratorOf } from './accelerator';
-export { BUILTIN_MESSAGES, builtinMessage, type MessageFunction } from './messages';
-export { anchorSlug } from './anchor-slug';
+export { DEFAULT_EDITOR_SHORTCUTS, acceleratorOf } from './keys/accelerator';
+export type { LinkPrompt } from './commands/link-command';

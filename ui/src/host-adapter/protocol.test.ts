@@ -4,22 +4,20 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, test } from 'vitest';
 // The generator is the build's own script; the test runs it on the real list.
-// @ts-expect-error: a plain JavaScript module without declarations
-import { generateTs, loadList, parseType } from '../../../protocol/generate.mjs';
+import { generateTs, loadList, parseType, type ListedType } from '../../../protocol/generate.mjs';
 import { MESSAGES } from '../settings/messages';
 import type { HostBridge } from './bridge';
 import { DesktopHostAdapter } from './desktop-adapter';
 import type { HostAdapter } from './host-adapter';
-import { COMMANDS, SHELL_OPERATIONS, type CallSpec } from './protocol.generated';
+import {
+  COMMANDS,
+  HostEvent,
+  SHELL_OPERATIONS,
+  ShellEvent,
+  type CallSpec,
+} from './protocol.generated';
 
 const here = dirname(fileURLToPath(import.meta.url));
-
-interface WireType {
-  kind: string;
-  nullable: boolean;
-  of?: WireType;
-  name?: string;
-}
 
 interface ProtocolList {
   records: Record<string, { key: string; type: string; optional?: boolean }[]>;
@@ -31,7 +29,7 @@ interface ProtocolList {
 const list = loadList() as ProtocolList;
 
 /** Why a value does not have the listed type, or null when it does. */
-function mismatch(value: unknown, type: WireType): string | null {
+function mismatch(value: unknown, type: ListedType): string | null {
   if (value === null) return type.nullable ? null : 'null where none is allowed';
   switch (type.kind) {
     case 'text':
@@ -105,6 +103,7 @@ interface Sent {
 }
 
 let sent: Sent[] = [];
+let listened: string[] = [];
 let bridge: HostBridge;
 
 beforeAll(() => {
@@ -136,7 +135,17 @@ beforeAll(() => {
   const source = readFileSync(resolve(here, '../../../host/src/gtk/bridge.js'), 'utf8');
   // The host injects the script with the token of this document's load.
   (new Function(`return (\n${source}\n);`)() as (token: string) => void)('test-token');
-  bridge = window.__ZARVEL__!;
+  const injected = window.__ZARVEL__!;
+  bridge = {
+    version: injected.version,
+    invoke: (command, args) => injected.invoke(command, args),
+    shell: (operation, args) => injected.shell(operation, args),
+    listen: (event, callback) => {
+      listened.push(event);
+      return injected.listen(event, callback);
+    },
+    unlisten: (id) => injected.unlisten(id),
+  };
 });
 
 type Operation = (host: HostAdapter) => unknown;
@@ -221,12 +230,15 @@ describe('the desktop adapter against the protocol list', () => {
   });
 
   test.each(Object.entries(OPERATIONS))(
-    '%s sends only listed calls with the listed argument keys and types',
+    '%s sends only listed calls and listens only to listed events',
     async (_name, operation) => {
       sent = [];
+      listened = [];
       const stop = await operation(new DesktopHostAdapter(bridge, window));
       if (typeof stop === 'function') stop();
       expect(sent.flatMap(callProblems)).toEqual([]);
+      const events: string[] = [...Object.values(HostEvent), ...Object.values(ShellEvent)];
+      expect(listened.filter((event) => !events.includes(event))).toEqual([]);
     },
   );
 

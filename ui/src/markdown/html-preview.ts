@@ -1,7 +1,7 @@
 // What raw HTML can show in the editor: a lone image tag, or the allowlisted HTML of a block; and the
 // reading of `<font>` tags into CSS.
 import { cssValueOk, sanitizeStyle } from './css';
-import { readSingleTag } from './html-tokens';
+import { readSingleTag, tokenizeHtml } from './html-tokens';
 import { sanitizeHtml } from './sanitize';
 import type { RawPreview } from './types';
 
@@ -64,4 +64,32 @@ export function fontTagStyle(html: string): string | null {
       css.push(`font-size: ${FONT_SIZES[Number(v) - 1]}`);
   }
   return css.join('; ');
+}
+
+const MODEL_VIEWER = 'model-viewer';
+
+/**
+ * True when `html` is one `<model-viewer>` element: its first tag opens a
+ * model viewer, its last closes one, and only whitespace lies outside them.
+ */
+export function isModelViewerElement(html: string): boolean {
+  if (
+    !html
+      .trimStart()
+      .toLowerCase()
+      .startsWith('<' + MODEL_VIEWER)
+  )
+    return false;
+  const tokens = tokenizeHtml(html).tokens.filter(
+    (t) => t.kind !== 'text' || html.slice(t.start, t.end).trim() !== '',
+  );
+  const first = tokens[0];
+  const last = tokens[tokens.length - 1];
+  return (
+    tokens.length >= 2 &&
+    first.kind === 'start' &&
+    first.name === MODEL_VIEWER &&
+    last.kind === 'end' &&
+    last.name === MODEL_VIEWER
+  );
 }

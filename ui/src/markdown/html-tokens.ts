@@ -8,6 +8,9 @@ export interface HtmlAttribute {
   value: string;
   /** Value as written (quotes removed, references not decoded). */
   raw: string;
+  /** Source offsets of the whole attribute, name to value. */
+  start: number;
+  end: number;
 }
 
 export type HtmlToken =
@@ -75,7 +78,9 @@ export function tokenizeHtml(html: string): TokenizeResult {
       const raw = at
         ? rawAttributeValue(html.slice(at.startOffset, at.endOffset), a.name)
         : a.value;
-      return { name: a.name, value: a.value, raw };
+      const start = at ? at.startOffset : loc.startOffset;
+      const end = at ? at.endOffset : loc.startOffset;
+      return { name: a.name, value: a.value, raw, start, end };
     });
     marks.push({
       kind,

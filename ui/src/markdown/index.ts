@@ -2,7 +2,8 @@
 export { markdownSchema, type MarkdownSchema } from './schema';
 export { splitFrontMatter, assembleDocumentText, frontMatterLineCount } from './front-matter';
 export { parseMarkdownTree, postProcessTree } from './parse';
-export { markdownToDocument, treeToDocument, plainText } from './to-document';
+export { markdownToDocument, treeToDocument } from './to-document';
+export { plainText, type TextBearingNode } from './plain-text';
 export { documentToTree, blockToTree } from './to-tree';
 export { renderMarkdown, renderTree, blockMarkdown } from './serialize';
 export { detectMarkdownStyle, styleKey } from './style';
@@ -21,7 +22,13 @@ export {
   type WorkerReply,
 } from './guarded-parse';
 export { sanitizeHtml } from './sanitize';
-export { htmlImagePreview, htmlBlockPreview, fontTagStyle } from './html-preview';
+export {
+  htmlImagePreview,
+  htmlBlockPreview,
+  fontTagStyle,
+  isModelViewerElement,
+} from './html-preview';
+export { pairInlineTags, type PairRole } from './inline-pairs';
 export {
   NormalizedLineIndex,
   caretToSourcePosition,
@@ -34,14 +41,6 @@ export {
   type CaretAnchor,
   type SourcePosition,
 } from './line-index';
-export {
-  computeCaretFacts,
-  createCaretFactsScheduler,
-  documentOutline,
-  type CaretFacts,
-  type CaretFactsInput,
-  type OutlineEntry,
-} from './caret-facts';
 export type {
   AlignedTextNode,
   Baseline,

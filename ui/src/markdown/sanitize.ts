@@ -2,6 +2,7 @@
 // Anything malformed, unknown or unbalanced is refused as a whole (null) and shown as source.
 import { foldedAddress, isAllowedLinkAddress, isExternalLinkAddress } from '../render/safe-link';
 import { sanitizeStyle } from './css';
+import { escapeHtml } from './html-escape';
 import { tokenizeHtml, type HtmlAttribute } from './html-tokens';
 import type { SanitizeMode, SanitizeOptions } from './types';
 
@@ -209,14 +210,6 @@ function safeModelSource(value: string): string | null {
   return /^[A-Za-z]:[\\/]/.test(src) ? src : null;
 }
 
-function escapeAttribute(value: string): string {
-  return value
-    .replace(/&/g, '&amp;')
-    .replace(/"/g, '&quot;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;');
-}
-
 function sizeLimit(html: string, allowModelViewer: boolean): number {
   if (allowModelViewer && html.includes('<model-viewer')) return MODEL_VIEWER_LIMIT;
   // Only chooses the limit; the fragment itself is read by the tokenizer below.
@@ -262,7 +255,7 @@ function writeStartTag(name: string, attrs: HtmlAttribute[], options: SanitizeOp
     } else if (value.length > MAX_ATTRIBUTE_LENGTH || CONTROL_EXCEPT_WHITESPACE.test(value)) {
       kept = null;
     }
-    if (kept !== null) out.push(`${attr}="${escapeAttribute(kept)}"`);
+    if (kept !== null) out.push(`${attr}="${escapeHtml(kept)}"`);
   }
   if (external) out.push('target="_blank"', 'rel="noopener noreferrer"');
   if (image) out.push('referrerpolicy="no-referrer"');

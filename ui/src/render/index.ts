@@ -7,7 +7,7 @@ export type {
 } from './render-options';
 export { DEFAULT_DIAGRAM_LANGS, DEFAULT_MATH_LANGS } from './render-options';
 export { headingSlug } from './heading-ids';
-export { escapeHtml } from './escape';
+export { escapeHtml } from '../markdown/html-escape';
 export { calloutDisplayName, calloutIcon, matchQuoteCalloutMarker } from './callout-kinds';
 export {
   isAllowedLinkAddress,

@@ -1,11 +1,14 @@
 import { describe, expect, test } from 'vitest';
-import { parseMarkdownTree } from '../markdown/index';
+import { markdownToDocument, parseMarkdownTree } from '../markdown/index';
+import { translateIn } from '../settings/translate';
 import { renderHtml } from './render-html';
 import type { RenderHtmlOptions } from './render-options';
 import type { TreeNode } from './tree';
 
+// Texts are checked by their keys: the translate function writes the key itself.
+const byKey = (key: string) => `{${key}}`;
 const render = (markdown: string, options?: RenderHtmlOptions) =>
-  renderHtml(parseMarkdownTree(markdown) as unknown as TreeNode, options);
+  renderHtml(parseMarkdownTree(markdown) as unknown as TreeNode, { translate: byKey, ...options });
 const html = (markdown: string, options?: RenderHtmlOptions) => render(markdown, options).html;
 
 describe('heading ids', () => {
@@ -38,9 +41,9 @@ describe('heading ids', () => {
         { type: 'heading', depth: 3, children: [] },
       ],
     };
-    expect(renderHtml(tree, { toc: true }).html).toBe(
+    expect(renderHtml(tree, { toc: true, translate: byKey }).html).toBe(
       '<nav class="md-toc"><ul><li class="md-toc-1"><a href="#a--b">A &amp; B</a></li>' +
-        '<li class="md-toc-3"><a href="#section">（无标题）</a></li></ul></nav>' +
+        '<li class="md-toc-3"><a href="#section">{export.untitledHeading}</a></li></ul></nav>' +
         '<h1 id="a--b">A &amp; B</h1><h3 id="section"></h3>',
     );
     expect(html('Text only', { toc: true })).toBe('<p>Text only</p>');
@@ -48,6 +51,24 @@ describe('heading ids', () => {
 });
 
 describe('footnotes', () => {
+  test.each([
+    [
+      'without a translate function the Chinese table',
+      undefined,
+      translateIn('zh-CN', 'export.footnotesTitle'),
+    ],
+    [
+      'with one its text',
+      (key: string) => translateIn('en', key),
+      translateIn('en', 'export.footnotesTitle'),
+    ],
+  ])('the list title is, %s', (_name, translate, title) => {
+    const tree = parseMarkdownTree('A[^n]\n\n[^n]: Note\n') as unknown as TreeNode;
+    expect(renderHtml(tree, { translate }).html).toContain(
+      `<h2 class="md-footnotes-title">${title}</h2>`,
+    );
+  });
+
   test('numbers follow the first reference; a repeat keeps its number; unreferenced ones come last', () => {
     const out = html(
       'A[^b] B[^a] again[^b]\n\n[^a]: Alpha\n\n[^b]: Beta\n\n[^Extra.Note]: Gamma *g*\n',
@@ -56,7 +77,7 @@ describe('footnotes', () => {
       '<p>A<sup class="md-footnote-ref" id="fnref-b"><a href="#fn-b">[1]</a></sup>' +
         ' B<sup class="md-footnote-ref" id="fnref-a"><a href="#fn-a">[2]</a></sup>' +
         ' again<sup class="md-footnote-ref" id="fnref-b"><a href="#fn-b">[1]</a></sup></p>' +
-        '<section class="md-footnotes"><h2 class="md-footnotes-title">脚注</h2><ol>' +
+        '<section class="md-footnotes"><h2 class="md-footnotes-title">{export.footnotesTitle}</h2><ol>' +
         '<li id="fn-b" data-number="1"><p>Beta<a class="md-footnote-backref" href="#fnref-b">↩</a></p></li>' +
         '<li id="fn-a" data-number="2"><p>Alpha<a class="md-footnote-backref" href="#fnref-a">↩</a></p></li>' +
         '<li id="fn-extra-note" data-number="3"><p>Gamma <em>g</em></p></li>' +
@@ -284,6 +305,18 @@ describe('blocks', () => {
     const kept = html(source, { modelViewer: { src: (u) => `assets/${u}` } });
     expect(kept).toBe('<model-viewer src="assets/m.glb" camera-controls></model-viewer>');
     expect(html(source)).toMatch(/^<p>&lt;model-viewer src=&quot;m.glb&quot;/);
+  });
+
+  // The editor shows these paragraphs as model viewers; the export must keep them the same way.
+  test.each([
+    '<model-viewer src="m.glb"></model-viewer >',
+    '<model-viewer src="m.glb"></model-viewer>',
+  ])('the paragraph %j is one model viewer in the editor and in the export', (source) => {
+    const block = markdownToDocument(source).firstChild!;
+    expect(block.type.name).toBe('rawBlock');
+    expect(block.attrs.preview?.kind).toBe('html');
+    const out = html(source, { modelViewer: { src: (u) => `assets/${u}` } });
+    expect(out).toBe('<model-viewer src="assets/m.glb"></model-viewer>');
   });
 
   test('a link renderer that produces a script address is neutralised too', () => {

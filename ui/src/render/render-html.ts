@@ -1,24 +1,22 @@
-import { sanitizeHtml } from '../markdown/index';
+import { isModelViewerElement, pairInlineTags, sanitizeHtml } from '../markdown/index';
 import { calloutDisplayName, calloutIcon, matchQuoteCalloutMarker } from './callout-kinds';
-import { escapeHtml } from './escape';
+import { escapeHtml } from '../markdown/html-escape';
 import { footnoteSlug } from './footnote-slug';
 import { HeadingIds } from './heading-ids';
-import { pairInlineTags } from './inline-pairs';
 import {
   DEFAULT_DIAGRAM_LANGS,
   DEFAULT_MATH_LANGS,
+  documentTexts,
   resolveRenderers,
   type HtmlRenderers,
   type RenderedHeading,
   type RenderHtmlOptions,
   type RenderHtmlResult,
 } from './render-options';
+import type { Translate } from '../settings/translate';
 import { isAllowedLinkAddress } from './safe-link';
-import { plainText, stringField, walkTree, type TreeNode } from './tree';
-
-const FOOTNOTES_TITLE = '脚注';
-const UNTITLED_HEADING = '（无标题）';
-const MODEL_VIEWER_ELEMENT = /^\s*<model-viewer\b[^>]*>[\s\S]*<\/model-viewer>\s*$/i;
+import { plainText } from '../markdown/plain-text';
+import { stringField, walkTree, type TreeNode } from './tree';
 
 interface Definition {
   url: string;
@@ -43,12 +41,14 @@ class HtmlRenderer {
   private readonly footnoteNumbers = new Map<string, number>();
   private readonly headings: RenderedHeading[] = [];
   private readonly ids = new HeadingIds();
+  private readonly t: Translate;
 
   constructor(
     private readonly tree: TreeNode,
     private readonly options: RenderHtmlOptions,
   ) {
     this.renderers = resolveRenderers(options.renderers);
+    this.t = options.translate ?? documentTexts;
     this.mathLangs = new Set((options.mathLangs ?? DEFAULT_MATH_LANGS).map((l) => l.toLowerCase()));
     this.diagramLangs = new Set(
       (options.diagramLangs ?? DEFAULT_DIAGRAM_LANGS).map((l) => l.toLowerCase()),
@@ -120,7 +120,7 @@ class HtmlRenderer {
     const children = node.children ?? [];
     if (this.options.modelViewer && children.every((c) => c.type === 'html' || c.type === 'text')) {
       const joined = children.map((c) => c.value ?? '').join('');
-      if (MODEL_VIEWER_ELEMENT.test(joined)) return this.htmlBlock(joined);
+      if (isModelViewerElement(joined)) return this.htmlBlock(joined);
     }
     return `<p>${this.inlines(children)}</p>`;
   }
@@ -422,7 +422,7 @@ class HtmlRenderer {
       if (listed.has(id) || this.footnoteNumbers.has(id)) continue;
       emit(id, ++next, false);
     }
-    return `<section class="md-footnotes"><h2 class="md-footnotes-title">${FOOTNOTES_TITLE}</h2><ol>${items}</ol></section>`;
+    return `<section class="md-footnotes"><h2 class="md-footnotes-title">${escapeHtml(this.t('export.footnotesTitle'))}</h2><ol>${items}</ol></section>`;
   }
 
   private footnoteBody(def: TreeNode | undefined, back: string): string {
@@ -447,7 +447,7 @@ class HtmlRenderer {
     if (!this.options.toc || this.headings.length === 0) return '';
     const items = this.headings
       .map((h) => {
-        const text = h.text.trim() === '' ? UNTITLED_HEADING : h.text;
+        const text = h.text.trim() === '' ? this.t('export.untitledHeading') : h.text;
         return `<li class="md-toc-${h.depth}"><a href="#${escapeHtml(h.id)}">${escapeHtml(text)}</a></li>`;
       })
       .join('');

@@ -1,3 +1,5 @@
+import { translateIn, type Translate } from '../settings/translate';
+
 /** Pluggable pieces of HTML rendering; each may decline by returning null. */
 export interface HtmlRenderers {
   math(source: string, display: boolean): string | null;
@@ -17,6 +19,11 @@ export interface RenderHtmlOptions {
   diagramLangs?: readonly string[];
   /** When given, `<model-viewer>` blocks are kept with their sources mapped. */
   modelViewer?: { src(url: string): string } | null;
+  /**
+   * Texts the rendering writes (footnote title, untitled contents entry).
+   * Without one they are Chinese, whatever the interface language.
+   */
+  translate?: Translate;
 }
 
 export interface RenderedHeading {
@@ -29,6 +36,9 @@ export interface RenderHtmlResult {
   html: string;
   headings: RenderedHeading[];
 }
+
+/** The texts of rendered documents when no translate function is given. */
+export const documentTexts: Translate = (key, values) => translateIn('zh-CN', key, values);
 
 export const DEFAULT_MATH_LANGS = ['math', 'latex', 'tex'] as const;
 export const DEFAULT_DIAGRAM_LANGS = ['mermaid', 'echarts'] as const;

@@ -10,18 +10,6 @@ export interface TreeNode {
   [key: string]: unknown;
 }
 
-/** Concatenated text of a node and its descendants (alt texts included). */
-export function plainText(node: TreeNode): string {
-  if (typeof node.value === 'string' && !node.children) {
-    return node.type === 'html' ? '' : node.value;
-  }
-  if (node.type === 'image' || node.type === 'imageReference') {
-    return typeof node.alt === 'string' ? node.alt : '';
-  }
-  if (node.type === 'break') return ' ';
-  return (node.children ?? []).map(plainText).join('');
-}
-
 export function stringField(node: TreeNode, key: string): string | null {
   const value = node[key];
   return typeof value === 'string' ? value : null;

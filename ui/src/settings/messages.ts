@@ -1,8 +1,12 @@
+import { SIDEBAR_ROWS } from './messages-sidebar';
+
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
  * Rows are grouped by the key's area; every visible text comes from here.
  */
 const ROWS = {
+  ...SIDEBAR_ROWS,
+
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],
   'status.browser': [
@@ -20,6 +24,28 @@ const ROWS = {
     '编辑页面内存不足，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
   ],
 
+  // The source pane and its search panel.
+  'source.aria': ['Source mode', '源码模式'],
+  'source.find': ['Find', '查找'],
+  'source.replace': ['Replace', '替换'],
+  'source.findNext': ['next', '下一个'],
+  'source.findPrevious': ['previous', '上一个'],
+  'source.findAll': ['all', '全部'],
+  'source.matchCase': ['match case', '区分大小写'],
+  'source.byWord': ['by word', '全词匹配'],
+  'source.regexp': ['regexp', '正则表达式'],
+  'source.replaceOne': ['replace', '替换'],
+  'source.replaceAll': ['replace all', '全部替换'],
+  'source.close': ['close', '关闭'],
+  'source.goToLine': ['Go to line', '跳到行'],
+  'source.go': ['go', '跳转'],
+  'source.currentMatch': ['current match', '当前匹配'],
+  'source.onLine': ['on line', '位于行'],
+  'source.replacedOne': ['replaced match on line $', '已替换第 $ 行的匹配'],
+  'source.replacedMany': ['replaced $ matches', '已替换 $ 处匹配'],
+  'source.selectionDeleted': ['Selection deleted', '选区已删除'],
+  'source.controlCharacter': ['Control character', '控制字符'],
+
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
   // Titles of the native file dialogs.
@@ -28,6 +54,9 @@ const ROWS = {
   'dialog.saveTitle': ['Save', '保存'],
 
   'export.filterHtml': ['HTML page', 'HTML 网页'],
+  // Texts inside rendered documents: the footnote list's title, the contents entry of an empty heading.
+  'export.footnotesTitle': ['Footnotes', '脚注'],
+  'export.untitledHeading': ['(Untitled)', '（无标题）'],
   'export.filterPdf': ['PDF document', 'PDF 文档'],
   'export.filterDocx': ['Word document', 'Word 文档'],
   'export.filterPng': ['PNG image', 'PNG 图片'],
@@ -48,6 +77,9 @@ const ROWS = {
     'Folder in the browser store (leave empty for the root):',
     '浏览器本地存储中的文件夹（留空表示根目录）：',
   ],
+
+  // The rich editor's prompt box for a link address.
+  'preview.linkPrompt': ['Link URL', '链接地址'],
 
   'error.not_found': ['Path not found: {path}', '路径不存在：{path}'],
   'error.not_permitted': ['Path is not authorized: {path}', '路径未获授权，拒绝访问：{path}'],
@@ -82,6 +114,181 @@ const ROWS = {
   ],
   'error.io': ['{operation} failed: {detail}', '{operation} 失败：{detail}'],
   'error.unknown': ['Operation failed: {detail}', '操作失败：{detail}'],
+
+  // The document manager: tabs, saving, conflicts and questions.
+  'app.productName': ['Zarvel', 'Zarvel'],
+  'app.landingTitle': ['澄页 · Zarvel', '澄页 · Zarvel'],
+  'app.landingTagline': ['Write freely, and it becomes a page', '随笔成页'],
+  'app.landingHint': [
+    'Press {accel} to open a Markdown file, or start a new document.',
+    '按 {accel} 打开 Markdown 文件，或新建一篇文档。',
+  ],
+  'app.untitled': ['Untitled', '未命名'],
+  'app.noFile': ['No file open', '未打开文件'],
+  'app.dirtyTip': ['Unsaved changes', '有未保存的修改'],
+  'app.nothingToSave': ['Nothing to save: the document is unchanged', '无需保存：文档没有改动'],
+  'app.parseFailed': [
+    'This document could not be shown as rich text; it is open in source mode.',
+    '无法以所见即所得方式显示此文档，已在源码模式打开。',
+  ],
+  'app.externalChange': ['The file was changed outside Zarvel', '文件已在外部被修改'],
+  'app.dismiss': ['Dismiss', '关闭'],
+  'app.unsavedTitle': ['Save changes?', '保存修改？'],
+  'app.unsavedBody': [
+    '“{name}” has unsaved changes. They are lost if you don’t save them.',
+    '「{name}」有未保存的修改，不保存将会丢失。',
+  ],
+  'app.dontSave': ['Don’t save', '不保存'],
+  'app.cancel': ['Cancel', '取消'],
+  'app.saveAll': ['Save all', '全部保存'],
+  'app.closeManyTitle': ['Close tabs with unsaved changes?', '关闭含未保存修改的标签页？'],
+  'app.closeManyBody': [
+    '{count} documents have unsaved changes: {names}.',
+    '有 {count} 个文档尚未保存：{names}。',
+  ],
+  'app.listSeparator': [', ', '、'],
+  'app.savedAsPlainText': [
+    'Saved as plain text: the document is edited in source mode now.',
+    '已另存为纯文本：此文档现在只能在源码模式编辑。',
+  ],
+  'app.savedAsMarkdown': ['Saved as Markdown.', '已另存为 Markdown。'],
+  'app.formatNotApplicable': ['That format does not apply here', '此处无法应用该格式'],
+  'app.linkRefused': ['This link cannot be opened: {href}', '无法打开此链接：{href}'],
+  'app.anchorMissing': ['No heading matches {href}', '没有与 {href} 对应的标题'],
+  'app.errorTitle': ['Error', '错误'],
+
+  'menu.new': ['New', '新建'],
+  'menu.open': ['Open…', '打开…'],
+  'menu.save': ['Save', '保存'],
+  'menu.saveAs': ['Save As…', '另存为…'],
+  'menu.undo': ['Undo', '撤销'],
+  'menu.redo': ['Redo', '重做'],
+  'menu.newHint': ['New document ({accel})', '新建文档（{accel}）'],
+  'menu.openHint': ['Open a file ({accel})', '打开文件（{accel}）'],
+  'menu.saveHint': ['Save ({accel})', '保存（{accel}）'],
+  'menu.undoHint': ['Undo ({accel})', '撤销（{accel}）'],
+  'menu.redoHint': ['Redo ({accel})', '重做（{accel}）'],
+
+  'format.groupLabel': ['Format', '格式'],
+  'format.heading1': ['Heading 1', '一级标题'],
+  'format.heading2': ['Heading 2', '二级标题'],
+  'format.bold': ['Bold', '加粗'],
+  'format.italic': ['Italic', '斜体'],
+  'format.strike': ['Strikethrough', '删除线'],
+  'format.code': ['Inline code', '行内代码'],
+  'format.link': ['Link', '链接'],
+  'format.quote': ['Quote', '引用'],
+  'format.bulletList': ['Bulleted list', '无序列表'],
+  'format.orderedList': ['Numbered list', '有序列表'],
+  'format.taskList': ['Task list', '任务列表'],
+  'format.codeBlock': ['Code block', '代码块'],
+
+  'status.unsaved': ['Unsaved', '未保存'],
+  'status.saved': ['Saved', '已保存'],
+  'status.lineColumn': ['Ln {line}, Col {column}', '第 {line} 行，第 {column} 列'],
+  'status.lines': ['{count} lines', '{count} 行'],
+  'status.caretHint': ['Caret position in the Markdown source', '光标在 Markdown 源码中的位置'],
+  'status.caretOutside': ['The caret is outside the editor', '光标不在编辑区内'],
+  'status.totalLinesTip': ['Lines of the whole file', '整个文件的行数'],
+  'status.bytes': ['{bytes} bytes', '{bytes} 字节'],
+  'status.sizeUnknown': ['Size unknown until saved', '保存前大小未知'],
+
+  'mode.groupLabel': ['Editing mode', '编辑模式'],
+  'mode.source': ['Source', '源码'],
+  'mode.mixed': ['Split', '混合'],
+  'mode.edit': ['Edit', '编辑'],
+  'mode.browse': ['Read', '阅读'],
+  'mode.sourceHint': ['Markdown source ({accel})', 'Markdown 源码（{accel}）'],
+  'mode.mixedHint': ['Source and rich text side by side ({accel})', '源码与排版并排（{accel}）'],
+  'mode.editHint': ['Edit the rendered document ({accel})', '在排版视图中编辑（{accel}）'],
+  'mode.browseHint': ['Read without editing ({accel})', '只读浏览（{accel}）'],
+  'mode.plainTextHint': ['Plain text is edited in source mode only', '纯文本只能在源码模式编辑'],
+  'mode.plainTextLocked': [
+    'Plain-text files open in source mode only',
+    '纯文本文件只能使用源码模式',
+  ],
+
+  'split.toggle': ['Reference', '参照'],
+  'split.toggleHint': [
+    'Show another tab beside this one, read-only',
+    '在旁边以只读方式显示另一个标签页',
+  ],
+  'split.needTwoTabs': [
+    'Open a second Markdown document to show it here',
+    '请再打开一篇 Markdown 文档作为参照',
+  ],
+  'split.pane': ['Reference', '参照'],
+  'split.choose': ['Document shown for reference', '参照的文档'],
+  'split.readOnly': ['Read-only', '只读'],
+  'split.close': ['Close the reference pane', '关闭参照窗格'],
+  'split.resize': ['Resize the reference pane', '调整参照窗格宽度'],
+
+  'tab.close': ['Close', '关闭'],
+  'tab.closeOthers': ['Close others', '关闭其他'],
+  'tab.closeRight': ['Close tabs to the right', '关闭右侧标签页'],
+  'tab.closeUnmodified': ['Close unmodified', '关闭未修改的'],
+  'tab.closeAll': ['Close all', '全部关闭'],
+  'tab.copyPath': ['Copy path', '复制路径'],
+  'tab.pathCopied': ['Path copied', '路径已复制'],
+  'tab.copyPathFailed': ['The path could not be copied', '无法复制路径'],
+  'tab.reopen': ['Reopen closed tab', '重新打开已关闭的标签页'],
+  'tab.openInSplit': ['Show as reference', '作为参照显示'],
+  'tab.list': ['Open documents', '已打开的文档'],
+  'context.reveal': ['Show in folder', '在文件夹中显示'],
+  'context.revealUnsupported': ['Not available on this system', '此系统不支持该操作'],
+
+  'openTooLarge.title': ['Open a large file?', '打开大文件？'],
+  'openTooLarge.body': [
+    '“{path}” is {size}, above the limit of {limit}. Opening it may take a long time.',
+    '「{path}」大小为 {size}，超过 {limit} 的上限，打开可能需要很长时间。',
+  ],
+  'openTooLarge.cancel': ['Cancel', '取消'],
+  'openTooLarge.continue': ['Open anyway', '仍然打开'],
+
+  'external.reloadTitle': ['File changed on disk', '文件已在磁盘上更改'],
+  'external.reloadAsk': [
+    '“{name}” was changed by another program. Load the version on disk?',
+    '「{name}」已被其他程序修改，是否载入磁盘上的版本？',
+  ],
+  'external.reloadWarn': [
+    '“{name}” was changed by another program, and you have unsaved changes. Reloading discards them.',
+    '「{name}」已被其他程序修改，而你有未保存的修改。重新载入会丢弃这些修改。',
+  ],
+  'external.reloadLater': ['Later', '稍后'],
+  'external.keep': ['Keep my text', '保留我的文本'],
+  'external.reload': ['Reload from disk', '从磁盘重新载入'],
+  'external.title': ['Changed outside Zarvel', '文件在外部被更改'],
+  'external.modified': [
+    'The file on disk is newer than the text you are editing.',
+    '磁盘上的文件比正在编辑的文本更新。',
+  ],
+  'external.deleted': [
+    'The file was deleted or moved. Your text is still here.',
+    '文件已被删除或移动，你的文本仍然保留在这里。',
+  ],
+  'external.overwrite': ['Overwrite', '覆盖'],
+  'external.saveAs': ['Save As…', '另存为…'],
+  'external.reloaded': ['Reloaded from disk', '已从磁盘重新载入'],
+
+  'recent.title': ['Recent', '最近打开'],
+  'recent.emptyLanding': [
+    'No recent documents yet. Press {accel} to open one.',
+    '还没有最近打开的文档。按 {accel} 打开一个。',
+  ],
+  'recent.pathInvalid': ['Missing', '已不存在'],
+  'recent.justNow': ['Just now', '刚刚'],
+  'recent.minutesAgo': ['{n} min ago', '{n} 分钟前'],
+  'recent.hoursAgo': ['{n} h ago', '{n} 小时前'],
+  'recent.daysAgo': ['{n} days ago', '{n} 天前'],
+  'recent.missing': ['Not found: {path}', '找不到：{path}'],
+  'recent.removeTip': ['Remove from the list', '从列表中移除'],
+  'recent.removeAria': ['Remove {name} from the recent list', '从最近列表中移除 {name}'],
+
+  'drop.nameJoiner': [', ', '、'],
+  'drop.partial': ['Skipped: {names}', '已跳过：{names}'],
+  'drop.unsupported': ['Cannot open: {names}', '无法打开：{names}'],
+  'drop.imageUnreadable': ['Could not read: {names}', '无法读取：{names}'],
+  'drop.imageOnlyInEditor': ['Drop images into an open document', '请将图片拖入已打开的文档'],
 
   // Labels of the operations named by `io` failures.
   'error.op.canonicalizeParent': ['Resolve the parent folder', '解析上级目录'],

@@ -28,6 +28,8 @@ test('the operation labels cover every io operation but the two thread starts', 
 test('filling replaces known placeholders and keeps the others as written', () => {
   expect(fillPlaceholders('{a} and {b} and {a}', { a: 1 })).toBe('1 and {b} and 1');
   expect(fillPlaceholders('{not a name} {x}', { x: '' })).toBe('{not a name} ');
+  // Only the values' own names count, not what every object inherits.
+  expect(fillPlaceholders('{constructor} {toString}', {})).toBe('{constructor} {toString}');
   expect(translateIn('en', 'error.not_found', { path: '/a.md' })).toBe('Path not found: /a.md');
   expect(translateIn('zh-CN', 'no.such.key')).toBe('no.such.key');
 });

@@ -2,6 +2,9 @@ import { MESSAGES, isMessageKey, type Locale } from './messages';
 
 export type MessageValues = Readonly<Record<string, unknown>>;
 
+/** Gives the text of a message key with its {name} placeholders filled in. */
+export type Translate = (key: string, values?: MessageValues) => string;
+
 /**
  * Replaces each `{name}` whose name is among the values by the value's text;
  * any other placeholder stays as written.

@@ -1,7 +1,8 @@
-import { setBlockType } from 'prosemirror-commands';
+import { setBlockType, wrapIn } from 'prosemirror-commands';
 import type { Command, EditorState } from 'prosemirror-state';
-import { nodes } from '../schema-types';
-import { codeBlockToParagraphs } from './code-block-text';
+import { liftTarget } from 'prosemirror-transform';
+import { nodes } from '../core/schema-types';
+import { codeBlockToParagraphs } from './code-block';
 
 /** True when every text block touched by the selection is a heading of `level`. */
 function allHeadingsOf(state: EditorState, level: number): boolean {
@@ -51,4 +52,17 @@ export const clearFormattingCommand: Command = (state, dispatch) => {
   if (!changed) return false;
   if (dispatch) dispatch(tr.scrollIntoView());
   return true;
+};
+
+/** Lifts the selection out of the blockquote around it, or wraps the selected blocks in one. */
+export const quoteCommand: Command = (state, dispatch) => {
+  const { $from, $to } = state.selection;
+  const range = $from.blockRange($to, (node) => node.type === nodes.blockquote);
+  if (range) {
+    const target = liftTarget(range);
+    if (target === null) return false;
+    if (dispatch) dispatch(state.tr.lift(range, target).scrollIntoView());
+    return true;
+  }
+  return wrapIn(nodes.blockquote)(state, dispatch);
 };

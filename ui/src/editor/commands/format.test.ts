@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { formatCommand } from './format';
 import { linkCommand } from './link-command';
-import { markdownOf, markdownWithCaret, run, stateOf } from '../state-fixture';
+import { markdownOf, markdownWithCaret, run, stateOf } from '../test-support/state-fixture';
 
 function format(id: string, markdown: string, params?: { rows?: number; columns?: number }) {
   const command = formatCommand(id, params);

@@ -1,16 +1,23 @@
+import { toggleMark } from 'prosemirror-commands';
 import type { Command } from 'prosemirror-state';
-import { clearFormattingCommand, headingCommand, paragraphCommand } from './block-commands';
-import { codeBlockCommand } from './code-block-command';
+import { marks } from '../core/schema-types';
+import {
+  clearFormattingCommand,
+  headingCommand,
+  paragraphCommand,
+  quoteCommand,
+} from './block-commands';
+import { codeBlockCommand } from './code-block';
 import { ruleCommand, tableCommand, type TableSize } from './insert-commands';
 import { listCommand, taskListCommand } from './list-commands';
-import {
-  boldCommand,
-  codeMarkCommand,
-  italicCommand,
-  strikeCommand,
-  underlineCommand,
-} from './mark-commands';
-import { quoteCommand } from './quote-command';
+
+const MARK_COMMANDS: Readonly<Record<string, Command>> = {
+  bold: toggleMark(marks.strong),
+  italic: toggleMark(marks.em),
+  underline: toggleMark(marks.underline),
+  strike: toggleMark(marks.strike),
+  code: toggleMark(marks.code),
+};
 
 /** Format ids as the menu, the toolbar and the shortcut table name them. */
 export const FORMAT_IDS = [
@@ -42,19 +49,10 @@ export type FormatId = (typeof FORMAT_IDS)[number];
 export function formatCommand(id: string, params?: TableSize): Command | null {
   const heading = /^heading-([1-6])$/.exec(id);
   if (heading) return headingCommand(Number(heading[1]));
+  if (Object.prototype.hasOwnProperty.call(MARK_COMMANDS, id)) return MARK_COMMANDS[id];
   switch (id) {
     case 'paragraph':
       return paragraphCommand;
-    case 'bold':
-      return boldCommand;
-    case 'italic':
-      return italicCommand;
-    case 'underline':
-      return underlineCommand;
-    case 'strike':
-      return strikeCommand;
-    case 'code':
-      return codeMarkCommand;
     case 'quote':
       return quoteCommand;
     case 'bullet-list':

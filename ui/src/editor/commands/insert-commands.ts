@@ -1,6 +1,6 @@
 import type { Node as PMNode } from 'prosemirror-model';
 import { TextSelection, type Command, type EditorState } from 'prosemirror-state';
-import { nodes } from '../schema-types';
+import { nodes } from '../core/schema-types';
 
 export interface TableSize {
   rows?: number;

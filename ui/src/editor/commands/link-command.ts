@@ -1,5 +1,5 @@
 import type { Command, EditorState } from 'prosemirror-state';
-import { marks } from '../schema-types';
+import { marks } from '../core/schema-types';
 
 /** Asks the user for a link address; null when cancelled. */
 export type LinkPrompt = (title: string, initial: string) => string | null;

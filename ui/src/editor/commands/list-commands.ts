@@ -1,8 +1,8 @@
 import type { Node as PMNode, ResolvedPos } from 'prosemirror-model';
 import { TextSelection, type Command, type EditorState } from 'prosemirror-state';
 import { liftListItem, wrapInList } from 'prosemirror-schema-list';
-import { nodes } from '../schema-types';
-import { selectedTopLevelBlocks, topLevelBlockStart } from '../top-level-blocks';
+import { nodes } from '../core/schema-types';
+import { selectedTopLevelBlocks, topLevelBlockStart } from '../core/top-level-blocks';
 
 export type ListKind = 'bullet' | 'ordered';
 

@@ -1,6 +1,6 @@
 import type { ResolvedPos } from 'prosemirror-model';
 import type { EditorState } from 'prosemirror-state';
-import { nodes } from '../schema-types';
+import { nodes } from '../core/schema-types';
 
 /** The caret's text block up to the caret, with inline atoms read as line feeds. */
 export interface BeforeText {

@@ -1,7 +1,7 @@
 import { Fragment, type NodeType, type ResolvedPos } from 'prosemirror-model';
 import { TextSelection, type EditorState, type Transaction } from 'prosemirror-state';
 import { findWrapping } from 'prosemirror-transform';
-import { nodes } from '../schema-types';
+import { nodes } from '../core/schema-types';
 import { beforeText } from './before-text';
 
 type Rule = (state: EditorState) => Transaction | null;

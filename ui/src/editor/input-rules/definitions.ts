@@ -1,5 +1,5 @@
 import type { Node as PMNode } from 'prosemirror-model';
-import { nodes } from '../schema-types';
+import { nodes } from '../core/schema-types';
 
 export interface LinkDefinition {
   url: string;

@@ -1,7 +1,7 @@
 import type { Node as PMNode } from 'prosemirror-model';
 import { TextSelection, type EditorState, type Transaction } from 'prosemirror-state';
 import { markdownToDocument } from '../../markdown/index';
-import { nodes, schema } from '../schema-types';
+import { nodes, schema } from '../core/schema-types';
 import { beforeText, blockText } from './before-text';
 
 /** The run of non-empty top-level paragraphs ending with the caret's paragraph. */

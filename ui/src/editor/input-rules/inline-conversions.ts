@@ -1,7 +1,7 @@
 import type { Mark, Node as PMNode } from 'prosemirror-model';
 import { TextSelection, type EditorState, type Transaction } from 'prosemirror-state';
 import { htmlImagePreview, parseMarkdownTree } from '../../markdown/index';
-import { marks, nodes, schema } from '../schema-types';
+import { marks, nodes, schema } from '../core/schema-types';
 import { beforeText } from './before-text';
 import { normalizeLabel, readDefinitions, type DocumentDefinitions } from './definitions';
 
@@ -94,12 +94,12 @@ const matchers: ((c: Context) => Match | null)[] = [
   },
   // <img …>
   ({ text: t }) => {
-    const m = /<img\b[^<>]*>$/i.exec(t);
-    const preview = m && htmlImagePreview(m[0]);
-    if (!m || !preview) return null;
+    const found = trailingImageTag(t);
+    if (!found) return null;
+    const { index, tag, preview } = found;
     return {
-      index: m.index,
-      build: (mk) => [nodes.rawInline.create({ value: m[0], preview }, null, mk)],
+      index,
+      build: (mk) => [nodes.rawInline.create({ value: tag, preview }, null, mk)],
     };
   },
   // ![alt][id] and ![alt]
@@ -226,6 +226,26 @@ export function inlineConversionOnSpace(state: EditorState): Transaction | null 
     const size = content.reduce((n, node) => n + node.nodeSize, 0);
     tr.setSelection(TextSelection.create(tr.doc, from + size));
     return tr;
+  }
+  return null;
+}
+
+/**
+ * The `<img …>` tag that ends `text`, read by the HTML tokenizer (so a ">"
+ * inside a quoted attribute does not end it), with its image preview.
+ */
+function trailingImageTag(text: string): {
+  index: number;
+  tag: string;
+  preview: NonNullable<ReturnType<typeof htmlImagePreview>>;
+} | null {
+  if (!text.endsWith('>')) return null;
+  const lower = text.toLowerCase();
+  for (let at = lower.lastIndexOf('<img'); at >= 0; at = lower.lastIndexOf('<img', at - 1)) {
+    const tag = text.slice(at);
+    const preview = htmlImagePreview(tag);
+    if (preview) return { index: at, tag, preview };
+    if (at === 0) break;
   }
   return null;
 }

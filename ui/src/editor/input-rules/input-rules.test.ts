@@ -1,8 +1,14 @@
 import { describe, expect, test } from 'vitest';
 import { chainCommands } from 'prosemirror-commands';
-import { enterRules, spaceRules } from '../editor-keymap';
-import { listEnter } from '../list-keys';
-import { markdownOf, markdownWithCaret, run, stateOf, typedState } from '../state-fixture';
+import { enterRules, spaceRules } from '../keys/editor-keymap';
+import { listEnter } from '../keys/list-keys';
+import {
+  markdownOf,
+  markdownWithCaret,
+  run,
+  stateOf,
+  typedState,
+} from '../test-support/state-fixture';
 import { applyTypedMarkRule } from './typed-mark-rules';
 
 const space = (markdown: string) => {
@@ -65,6 +71,13 @@ describe('inline conversions on Space', () => {
     ['\\(z\\)‸', '\\(z\\)‸\n', 'mathInline'],
     ['see ![pic](a.png "T")‸', 'see ![pic](a.png "T")‸\n', 'image'],
     ['see <img src="a.png">‸', 'see <img src="a.png">‸\n', 'rawInline'],
+    ['see <img alt="a > b" src="a.png">‸', 'see <img alt="a > b" src="a.png">‸\n', 'rawInline'],
+    [
+      'x <img src="b.png"> <IMG SRC="a.png">‸',
+      // Only the tag that ends at the caret converts; the earlier one stays text.
+      'x \\<img src="b.png"> <IMG SRC="a.png">‸\n',
+      'rawInline',
+    ],
     ['[site](https://x.example)‸', '[site](https://x.example)‸\n', 'text'],
     ['<u>under</u>‸', '<u>under</u>‸\n', 'text'],
     ['go www.example.com‸', 'go [www.example.com](http://www.example.com)‸\n', 'text'],

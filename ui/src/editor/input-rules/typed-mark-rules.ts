@@ -1,6 +1,6 @@
 import type { MarkType } from 'prosemirror-model';
 import { TextSelection, type EditorState, type Transaction } from 'prosemirror-state';
-import { marks } from '../schema-types';
+import { marks } from '../core/schema-types';
 import { beforeText } from './before-text';
 
 interface Delimiter {

@@ -1,0 +1,91 @@
+// What the status bar and the outline show about the current document, computed at most once a frame.
+import type { Node as PMNode } from 'prosemirror-model';
+import {
+  caretToSourcePosition,
+  type CaretAnchor,
+  type NormalizedLineIndex,
+  type SourcePosition,
+} from '../markdown/line-index';
+
+export interface OutlineEntry {
+  level: number;
+  text: string;
+  blockIndex: number;
+}
+
+export interface CaretFacts {
+  caret: SourcePosition | null;
+  totalLines: number;
+  outline: OutlineEntry[];
+  caretBlockIndex: number | null;
+}
+
+export interface CaretFactsInput {
+  doc: PMNode;
+  anchor: CaretAnchor | null;
+  index: NormalizedLineIndex;
+  frontmatterLines: number;
+  modified: boolean;
+  /** The body as read (its line count is reported while the document is unmodified). */
+  body: string;
+}
+
+/** One top-level heading per entry, with its level clamped to 1-6. */
+export function documentOutline(doc: PMNode): OutlineEntry[] {
+  const outline: OutlineEntry[] = [];
+  doc.forEach((node, _offset, blockIndex) => {
+    if (node.type.name !== 'heading') return;
+    const level = Math.min(6, Math.max(1, Math.round(Number(node.attrs.level)) || 1));
+    outline.push({ level, text: node.textContent, blockIndex });
+  });
+  return outline;
+}
+
+export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
+  const { doc, anchor, index, frontmatterLines } = input;
+  const entries = index.blockIndex(doc, frontmatterLines);
+  return {
+    caret: anchor ? caretToSourcePosition(anchor, entries) : null,
+    totalLines: input.modified
+      ? index.totalLines(doc, frontmatterLines)
+      : input.body.split(/\r?\n/).length + frontmatterLines,
+    outline: documentOutline(doc),
+    caretBlockIndex: anchor ? anchor.blockIndex : null,
+  };
+}
+
+export const CARET_FACTS_RETRIES = 20;
+
+/**
+ * Merges caret and document change notices into one computation per animation frame. `read` gives the
+ * input, or null while the editor has no document yet (retried on the next frame, at most 20 times).
+ */
+export function createCaretFactsScheduler(
+  read: () => CaretFactsInput | null,
+  publish: (facts: CaretFacts) => void,
+  requestFrame: (callback: () => void) => unknown = (cb) => requestAnimationFrame(cb),
+): { request(): void } {
+  let pending = false;
+  let retries = 0;
+  const run = () => {
+    pending = false;
+    const input = read();
+    if (!input) {
+      if (retries++ < CARET_FACTS_RETRIES) schedule();
+      return;
+    }
+    retries = 0;
+    publish(computeCaretFacts(input));
+  };
+  const schedule = () => {
+    if (pending) return;
+    pending = true;
+    requestFrame(run);
+  };
+  return {
+    request() {
+      retries = 0;
+      schedule();
+    },
+  };
+}
