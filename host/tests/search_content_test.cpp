@@ -84,6 +84,7 @@ class SearchContent : public ::testing::Test {
     dir = fs::canonical(pattern);
     register_states(states);
     register_commands(dispatcher, context);
+    hand_over(states, {{"path", dir.string()}});  // as the folder dialog does
     EXPECT_TRUE(dispatcher.call("authorize_path", {{"path", dir.string()}}).ok());
   }
 
