@@ -1,4 +1,5 @@
 import { SIDEBAR_ROWS } from './messages-sidebar';
+import { VIEW_ROWS } from './messages-views';
 
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
@@ -6,22 +7,13 @@ import { SIDEBAR_ROWS } from './messages-sidebar';
  */
 const ROWS = {
   ...SIDEBAR_ROWS,
+  ...VIEW_ROWS,
 
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],
   'status.browser': [
     'Browser preview: documents live in this browser’s local storage',
     '浏览器预览：文档保存在本浏览器的本地存储中',
-  ],
-
-  // Shown once after the page had to be loaded again because it stopped.
-  'app.pageRestarted': [
-    'The editor page stopped unexpectedly and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
-    '编辑页面意外停止，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
-  ],
-  'app.pageRestartedMemory': [
-    'The editor page ran out of memory and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
-    '编辑页面内存不足，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
   ],
 
   // The source pane and its search panel.
@@ -45,6 +37,16 @@ const ROWS = {
   'source.replacedMany': ['replaced $ matches', '已替换 $ 处匹配'],
   'source.selectionDeleted': ['Selection deleted', '选区已删除'],
   'source.controlCharacter': ['Control character', '控制字符'],
+
+  // Shown once after the page had to be loaded again because it stopped.
+  'app.pageRestarted': [
+    'The editor page stopped unexpectedly and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面意外停止，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
+  'app.pageRestartedMemory': [
+    'The editor page ran out of memory and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面内存不足，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
 
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],

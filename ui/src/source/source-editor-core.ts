@@ -12,7 +12,7 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
-import { translate } from '../settings/translate';
+import { onLocaleChange, translate } from '../settings/translate';
 import {
   ESCAPED_SPACE,
   fromDisplayForm,
@@ -79,15 +79,7 @@ export const PAUSED_REPORT_DELAY_MS = 150;
 
 function codePoints(text: string): number {
   let n = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < 0xd800 || c > 0xdbff || i + 1 >= text.length) n++;
-    else {
-      const d = text.charCodeAt(i + 1);
-      n++;
-      if (d >= 0xdc00 && d <= 0xdfff) i++;
-    }
-  }
+  for (const _ of text) n++;
   return n;
 }
 
@@ -115,6 +107,7 @@ export class SourceEditorCore implements SourceEditorHandle {
   private readonly editable = new Compartment();
   private readonly phrases = new Compartment();
   private destroyed = false;
+  private readonly stopLocale: () => void;
   private readonly onScrollEvent = () => this.options.onScroll?.(this.topLine());
 
   constructor(parent: HTMLElement, options: SourceEditorOptions) {
@@ -127,6 +120,11 @@ export class SourceEditorCore implements SourceEditorHandle {
       state: this.createState(shown),
     });
     this.view.scrollDOM.addEventListener('scroll', this.onScrollEvent, { passive: true });
+    // Without a translate function of the shell's, the texts follow the interface language.
+    this.stopLocale = onLocaleChange(() => {
+      if (!this.options.t)
+        this.view.dispatch({ effects: this.phrases.reconfigure(this.phraseExtensions()) });
+    });
     this.applyFindOptions();
     if (options.revealRange) this.selectRange(options.revealRange);
   }
@@ -427,6 +425,7 @@ export class SourceEditorCore implements SourceEditorHandle {
   destroy(): void {
     this.flush();
     this.destroyed = true;
+    this.stopLocale();
     this.view.scrollDOM.removeEventListener('scroll', this.onScrollEvent);
     this.view.destroy();
   }
