@@ -13,8 +13,8 @@ async function closeDialogTitled(title: string) {
   await requestClose(title);
 }
 
-// The page titles its dialogs in the interface language, which follows the
-// system's language on a fresh profile.
+// The page titles its dialogs in the interface language: the one chosen, or
+// the system's language on a fresh profile.
 test.each([
   ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', ['打开', 'Open']],
   [
@@ -28,8 +28,11 @@ test.each([
     ['保存', 'Save'],
   ],
 ])('%s is a real native dialog, and closing it gives null', async (_name, script, titles) => {
+  // A language chosen earlier (the profile's local storage outlives a
+  // session) wins over the system's.
   const chinese = await app.session.execute<boolean>(
-    'return navigator.language.toLowerCase().startsWith("zh")',
+    `const chosen = localStorage.getItem('zarvel.locale.v1');
+     return chosen ? chosen.includes('zh') : navigator.language.toLowerCase().startsWith('zh');`,
   );
   const title = chinese ? titles[0] : titles[1];
   const picked = app.session.evaluate(script);
