@@ -213,7 +213,13 @@ function writeChildren(
     // when it comes first); the items after it keep their numbers as read, which reads the same, since
     // only the first number of a list counts.
     if (kind === 'list') {
-      const read = i >= 0 ? itemNumber(body, spans[i].start) : null;
+      let read = i >= 0 ? itemNumber(body, spans[i].start) : null;
+      // The first number is the list's start: an item that comes first now takes it.
+      const start = Number(node.attrs.start);
+      if (j === 0 && fromSource && read !== null && read !== start) {
+        text = text!.replace(/^\d+/, String(start));
+        read = start;
+      }
       const number = fromSource && read !== null ? read : previousNumber + 1;
       if (text === null) text = freshItem(node, child, number, body, first.start, ctx.style);
       previousNumber = number;
