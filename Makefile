@@ -30,7 +30,7 @@ TS_SOURCES := $(shell find ui/src e2e bench -name node_modules -prune -o \
   -type f \( -name '*.ts' -o -name '*.tsx' \) -print) \
   ui/tsconfig.json e2e/tsconfig.json bench/tsconfig.json
 
-.PHONY: all deps ui-deps ui typecheck host host-tests app run run-browser \
+.PHONY: all deps ui-deps ui typecheck host host-tests app run run-browser screenshots \
   test test-host test-ui test-browser test-desktop bench format clean
 
 all: host
@@ -99,6 +99,10 @@ test-browser: $(UI_DIST)
 
 test-desktop: app
 	@bash scripts/run-tests.sh desktop
+
+# Screenshots of the editor in each mode and question, both languages: build/screenshots.
+screenshots: app
+	@bash scripts/screenshots/run.sh
 
 bench: host
 	@bash scripts/run-benches.sh

@@ -1,3 +1,4 @@
+import { blocksFeature } from '../blocks/blocks-feature';
 import { commandsFeature } from '../commands/commands-feature';
 import { imagesFeature } from '../embeds/images-feature';
 import { modelsFeature } from '../embeds/models-feature';
@@ -10,6 +11,7 @@ import { caretFeature } from '../layout/caret-feature';
 import { mirrorFeature } from '../layout/mirror-feature';
 import { revealFeature } from '../layout/reveal-feature';
 import { windowingFeature } from '../layout/windowing-feature';
+import { anchorsFeature } from '../links/anchors-feature';
 import { linksFeature } from '../links/links-feature';
 import { pasteFeature } from '../text/paste-feature';
 import { textFeature } from '../text/text-feature';
@@ -34,8 +36,10 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   windowingFeature,
   mirrorFeature,
   linksFeature,
+  anchorsFeature,
   imagesFeature,
   modelsFeature,
   snapshotsFeature,
+  blocksFeature,
   nodeViewsFeature,
 ];
