@@ -1,23 +1,30 @@
 // When two documents say the same: what the writer cannot tell apart, and what raw nodes only show, is
 // not compared.
-import { Mark, type Node as PMNode } from 'prosemirror-model';
+import { Fragment, Mark, type Node as PMNode } from 'prosemirror-model';
 
 // The writer puts spaces and hard breaks at the edges of emphasis, strong and strikethrough outside them
 // (`* a*` would not be emphasis): such marks on them at the edge of a marked stretch are not compared.
 const EDGE_MARKS = new Set(['em', 'strong', 'strike']);
 
-interface Atom {
+/** One character of inline text, or one inline leaf node, with its marks. */
+export interface Atom {
   char?: string;
   node?: PMNode;
   marks: readonly Mark[];
 }
 
-function comparedInline(block: PMNode): Atom[] {
+/** Inline content as characters and leaf nodes. */
+export function inlineAtoms(content: Fragment): Atom[] {
   const atoms: Atom[] = [];
-  block.forEach((child) => {
+  content.forEach((child) => {
     if (child.isText) for (const char of child.text!) atoms.push({ char, marks: child.marks });
     else atoms.push({ node: child, marks: child.marks });
   });
+  return atoms;
+}
+
+function comparedInline(block: PMNode): Atom[] {
+  const atoms = inlineAtoms(block.content);
   const has = (k: number, mark: Mark) => k >= 0 && k < atoms.length && mark.isInSet(atoms[k].marks);
   for (let changed = true; changed;) {
     changed = false;

@@ -9,6 +9,7 @@ import { blockMarkdown, renderPhrasing, renderTree } from './serialize';
 import { blockToTree, inlineToTree } from './to-tree';
 import { sourceInfo, type InlineRun, type SourceInfo } from './source-map';
 import { alignTextToSource } from './text-source';
+import { inlineAtoms, type Atom } from './same-content';
 import type { MarkdownStyle } from './types';
 
 export interface SpliceContext {
@@ -399,21 +400,6 @@ function writeTextBlock(
   return head + renderPhrasing(pieces, construct, ctx.style) + tail;
 }
 
-interface Atom {
-  char?: string;
-  node?: PMNode;
-  marks: readonly Mark[];
-}
-
-function atomsOf(fragment: Fragment): Atom[] {
-  const atoms: Atom[] = [];
-  fragment.forEach((child) => {
-    if (child.isText) for (const char of child.text!) atoms.push({ char, marks: child.marks });
-    else atoms.push({ node: child, marks: child.marks });
-  });
-  return atoms;
-}
-
 function sameAtom(a: Atom, b: Atom): boolean {
   if (a.char !== undefined) return a.char === b.char && Mark.sameSet(a.marks, b.marks);
   return b.node !== undefined && a.node!.eq(b.node);
@@ -470,8 +456,8 @@ function spliceRuns(
   prefix: string,
 ): PhrasingContent[] | null {
   const { body } = ctx;
-  const a = atomsOf(previous);
-  const b = atomsOf(next);
+  const a = inlineAtoms(previous);
+  const b = inlineAtoms(next);
   const limit = Math.min(a.length, b.length);
   let p = 0;
   while (p < limit && sameAtom(a[p], b[p])) p++;
