@@ -100,7 +100,7 @@ function indentContinuation(text: string, prefix: string): string {
 type ContainerKind = 'list' | 'item' | 'block';
 
 /** For each new child, the index of the old child it continues, or -1 (in increasing order). */
-export function pairChildren(oldKids: readonly PMNode[], newKids: readonly PMNode[]): number[] {
+function pairChildren(oldKids: readonly PMNode[], newKids: readonly PMNode[]): number[] {
   const pairs = new Array<number>(newKids.length).fill(-1);
   let prefix = 0;
   const limit = Math.min(oldKids.length, newKids.length);
