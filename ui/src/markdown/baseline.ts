@@ -337,10 +337,10 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
         item.text = text;
         break;
       }
-      // An indented code block after it that it would take in is fenced where the two meet.
+      // An indented block after it that it would take in is written anew where the two meet.
       if (
         next >= 0 &&
-        blocks[next].type.name === 'codeBlock' &&
+        /^[ \t]/.test(body.slice(lines.starts[spans[next].startLine - 1])) &&
         readsAs(text, item.node, baseline)
       ) {
         item.text = text;
@@ -383,8 +383,8 @@ function listMarker(text: string): string | null {
 }
 
 /** Blocks that now follow each other and would read as one: of two lists of one kind, the second is
- *  written with the other bullet (or delimiter); an indented code block after another one or after a
- *  list is fenced. */
+ *  written with the other bullet (or delimiter); an indented code block after another one is fenced; an
+ *  indented block after a list is written anew. */
 function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle): void {
   const base = baseline.blocks;
   const lines = lineTableOf(baseline);
@@ -413,11 +413,13 @@ function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle)
     let text: string;
     const textA = textOf(before, 'from' in before ? before.to : -1);
     const textB = textOf(item, 'from' in item ? item.from : -1);
-    if (b.type.name === 'codeBlock' && (a.type.name === 'codeBlock' || a.type.name === 'list')) {
-      // An indented code block after another one, or after a list, with only blank lines between,
-      // would be read as part of it: it gets a fence.
-      if (!INDENTED_CODE.test(textB) || (a.type.name === 'codeBlock' && !INDENTED_CODE.test(textA)))
-        continue;
+    if (a.type.name === 'list' && 'from' in item && /^[ \t]/.test(textB)) {
+      // An indented block after a list, with only blank lines between, would be read as part of its
+      // last item: it is written anew (a code block fenced, a paragraph's first space a reference).
+      text = blockMarkdown(b, style);
+    } else if (b.type.name === 'codeBlock' && a.type.name === 'codeBlock') {
+      // An indented code block after another one would be read as part of it: it gets a fence.
+      if (!INDENTED_CODE.test(textB) || !INDENTED_CODE.test(textA)) continue;
       text = blockMarkdown(b, style);
     } else {
       if (a.type.name !== 'list' || b.type.name !== 'list' || a.attrs.kind !== b.attrs.kind)

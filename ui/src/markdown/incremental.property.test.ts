@@ -14,7 +14,7 @@
 //   the last one when it is appended, before the first when it is prepended);
 // - deleting a block or a list item: the block and the text between it and its neighbours; when two lists
 //   of one kind then meet, the second one too (it is written with the other bullet to stay a list), and
-//   so for an indented code block meeting a list or another one (it is fenced); the whole list when it
+//   so for an indented block after a list, or an indented code block after another; the whole list when it
 //   was loose only by the blank lines next to the item (it is written loose); the number of the item
 //   that comes first in an ordered list (it takes the list's start);
 // - moving a top-level block: the deleted block as above, and the text between the blocks it goes between.
@@ -242,15 +242,15 @@ function isDefinition(node: PMNode): boolean {
 let currentBody = '';
 
 /** Whether two blocks that come to follow each other could read as one (two lists of one kind; an
- *  indented code block after another one or after a list): the second is then written anew. */
+ *  indented code block after another one; an indented block after a list): the second is then written
+ *  anew. */
 function listsMeet(a: PMNode | undefined, b: PMNode | undefined): boolean {
   if (!a || !b) return false;
-  if (b.type.name === 'codeBlock') {
-    const info = sourceInfo(b);
-    const indented =
-      !!info && /^(?: {4}|\t)/.test(currentBody.slice(lineStartOf(info.start), info.end));
-    return indented && (a.type.name === 'list' || a.type.name === 'codeBlock');
-  }
+  const info = sourceInfo(b);
+  const source = info ? currentBody.slice(lineStartOf(info.start), info.end) : '';
+  if (a.type.name === 'list' && /^[ \t]/.test(source)) return true;
+  if (b.type.name === 'codeBlock')
+    return a.type.name === 'codeBlock' && /^(?: {4}|\t)/.test(source);
   return a.type === b.type && a.type.name === 'list' && a.attrs.kind === b.attrs.kind;
 }
 
