@@ -16,9 +16,7 @@ afterAll(async () => {
   await server?.close();
 });
 
-// demo.md has a footnote definition; the engine writes such documents whole after an edit, so it is
-// edited in the source-mode test instead.
-const SAMPLES = ['notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
+const SAMPLES = ['demo.md', 'notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
 
 async function freshApp(): Promise<Page> {
   const page = await openPage(browser, server.url + '/');
@@ -75,8 +73,12 @@ describe('opening, editing and saving', () => {
       const heading = (await page.locator('.md-editor h1').first().textContent())!;
       await typeAtHeadingStart(page, 'Edited ');
       await expect.poll(() => shellState(page, 's.document.dirty')).toBe(true);
-      // The caret is reported in source terms: "# " and the seven typed characters before it.
-      await expect.poll(() => page.textContent('[data-testid=caret]')).toBe('Ln 1, Col 10');
+      // The caret is reported in source terms: after "# " and the typed "Edited " (lines are counted
+      // in the normalised numbering, so only a heading on the first line has a known line here).
+      const line = original.startsWith('# ') ? '1' : '\\d+';
+      await expect
+        .poll(() => page.textContent('[data-testid=caret]'))
+        .toMatch(new RegExp(`^Ln ${line}, Col 10$`));
       await page.keyboard.press('Control+s');
       const expected = original.replace(`# ${heading}`, `# Edited ${heading}`);
       await expect.poll(() => content(page, path)).toBe(expected);
@@ -101,8 +103,7 @@ describe('opening, editing and saving', () => {
     const original = (await content(page, 'demo.md'))!;
     await openDocument(page, 'demo.md');
     await page.click('.md-mode[data-mode=source]');
-    const area = page.locator('.md-source-pane textarea');
-    await area.click();
+    await page.click('.md-source-pane .cm-content');
     await page.keyboard.press('Control+Home');
     await page.keyboard.type('Intro line.\n\n');
     await page.keyboard.press('Control+s');
@@ -116,8 +117,7 @@ describe('opening, editing and saving', () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');
     await page.click('.md-mode[data-mode=mixed]');
-    const area = page.locator('.md-source-pane textarea');
-    await area.click();
+    await page.click('.md-source-pane .cm-content');
     await page.keyboard.press('Control+Home');
     await page.keyboard.press('End');
     await page.keyboard.type(' today');
@@ -128,7 +128,9 @@ describe('opening, editing and saving', () => {
     await expect.poll(() => content(page, 'todo.md')).toMatch(/^# 待办事项 today\n\n- \[x\]/);
     // A rich edit goes back into the source pane.
     await typeAtHeadingStart(page, 'My ');
-    await expect.poll(() => area.inputValue()).toMatch(/^# My 待办事项 today\n/);
+    await expect
+      .poll(() => page.locator('.md-source-pane .cm-line').first().textContent())
+      .toBe('# My 待办事项 today');
   });
 
   test('browse mode is read-only: typing changes nothing', async () => {

@@ -124,7 +124,10 @@ export function EditorArea() {
             <SourceEditor
               key={state.generation}
               ref={sourceRef}
+              className="md-source-editor"
               text={state.sourceText!}
+              plainText={document.plainText}
+              t={translate}
               onChange={controller.sourceChanged}
               onCaret={controller.sourceCaretChanged}
             />
