@@ -133,6 +133,22 @@ describe('opening, editing and saving', () => {
       .toBe('# My 待办事项 today');
   });
 
+  test('split mode: the rich pane follows the source pane’s scrolling and mirrors its caret block', async () => {
+    const page = await freshApp();
+    await page.setViewportSize({ width: 1000, height: 400 });
+    await openDocument(page, 'demo.md');
+    await page.click('.md-mode[data-mode=mixed]');
+    await page.click('.md-source-pane .cm-line:nth-child(3)');
+    await page.waitForSelector('.md-rich-pane .md-mirror-selected');
+    await page.evaluate(() => {
+      const scroller = document.querySelector('.md-source-pane .cm-scroller')!;
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    await expect
+      .poll(() => page.evaluate(() => document.querySelector('.md-rich-pane')!.scrollTop))
+      .toBeGreaterThan(100);
+  });
+
   test('browse mode is read-only: typing changes nothing', async () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');

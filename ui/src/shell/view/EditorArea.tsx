@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { RichEditor, type RichEditorHandle } from '../../editor';
-import { splitDocumentText } from '../document';
+import { frontMatterLines, splitDocumentText } from '../document';
+import { createSplitSync, type SplitSync } from '../../source';
+import type { CaretAnchor } from '../../markdown';
 import { fileName, isPlainTextPath } from '../paths';
 import { SourceEditor, type SourceEditorHandle } from '../source-editor';
 import type { RichPort } from '../shell-controller';
@@ -98,12 +100,57 @@ export function EditorArea() {
     if (state.reference !== null) setRatio(0.5);
   }, [state.reference === null]);
 
+  const rich = useRef<RichEditorHandle | null>(null);
+  const source = useRef<SourceEditorHandle | null>(null);
   const richRef = useCallback(
-    (handle: RichEditorHandle | null) => controller.attachRich(handle as RichPort | null),
+    (handle: RichEditorHandle | null) => {
+      rich.current = handle;
+      controller.attachRich(handle as RichPort | null);
+    },
     [controller],
   );
   const sourceRef = useCallback(
-    (handle: SourceEditorHandle | null) => controller.attachSource(handle),
+    (handle: SourceEditorHandle | null) => {
+      source.current = handle;
+      controller.attachSource(handle);
+    },
+    [controller],
+  );
+
+  // In split mode the panes scroll together and mirror each other's selection.
+  const split = useRef<SplitSync | null>(null);
+  const splitShown = state.mode === 'mixed' && showRich;
+  useEffect(() => {
+    if (!splitShown) return;
+    const sync = createSplitSync({
+      rich: () => rich.current,
+      source: () => source.current,
+      richScroller: () => richScroller.current,
+      styleSource: () => controller.getState().document?.styleSource ?? '',
+      frontmatterLines: () => {
+        const current = controller.getState().document;
+        return current ? frontMatterLines(current) : 0;
+      },
+    });
+    split.current = sync;
+    return () => {
+      sync.dispose();
+      if (split.current === sync) split.current = null;
+    };
+  }, [controller, splitShown, state.generation]);
+
+  const onRichCaret = useCallback(
+    (anchor: CaretAnchor | null) => {
+      controller.richCaretChanged(anchor);
+      if (controller.getState().focusedPane === 'wysiwyg') split.current?.mirrorRichSelection();
+    },
+    [controller],
+  );
+  const onSourceCaret = useCallback(
+    (caret: { line: number; column: number }) => {
+      controller.sourceCaretChanged(caret);
+      if (controller.getState().focusedPane === 'source') split.current?.mirrorSourceSelection();
+    },
     [controller],
   );
 
@@ -129,7 +176,7 @@ export function EditorArea() {
               plainText={document.plainText}
               t={translate}
               onChange={controller.sourceChanged}
-              onCaret={controller.sourceCaretChanged}
+              onCaret={onSourceCaret}
             />
           </div>
         )}
@@ -152,7 +199,7 @@ export function EditorArea() {
                 mode={state.mode === 'browse' ? 'browse' : 'edit'}
                 autoFocus={state.mode === 'edit'}
                 onChange={controller.richChanged}
-                onCaretChange={controller.richCaretChanged}
+                onCaretChange={onRichCaret}
                 onOpenLink={(href) => void controller.openLink(href)}
                 messages={translate}
                 onParseFailure={controller.richParseFailed}
