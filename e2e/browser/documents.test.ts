@@ -290,6 +290,68 @@ describe('conflicts and questions', () => {
   });
 });
 
+describe('editor menus', () => {
+  test.each([
+    [
+      'edit',
+      '.md-rich-pane .md-editor p',
+      [
+        'menu.undo',
+        'menu.redo',
+        'menu.cut',
+        'menu.copy',
+        'menu.paste',
+        'menu.selectAll',
+        'menu.find',
+        'menu.findReplace',
+      ],
+    ],
+    [
+      'browse',
+      '.md-rich-pane .md-editor p',
+      ['menu.copy', 'menu.selectAll', 'menu.find', 'menu.findReplace'],
+    ],
+    [
+      'source',
+      '.md-source-pane .cm-content',
+      [
+        'menu.undo',
+        'menu.redo',
+        'menu.cut',
+        'menu.copy',
+        'menu.paste',
+        'menu.selectAll',
+        'menu.find',
+        'menu.findReplace',
+      ],
+    ],
+  ])('in %s mode a right click on %s offers the entries of that mode', async (mode, target, keys) => {
+    const page = await freshApp();
+    await openDocument(page, 'demo.md');
+    await page.click(`.md-mode[data-mode=${mode}]`);
+    await page.click(target, { button: 'right' });
+    await page.waitForSelector('.md-menu');
+    const entries = await page
+      .locator('.md-menu-item')
+      .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
+    expect(entries).toEqual(keys);
+  });
+
+  test('select all and undo from the rich pane’s menu act on the rich editor', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'Z');
+    await page.click('.md-rich-pane .md-editor h1', { button: 'right' });
+    await page.click('.md-menu-item[data-key="menu.undo"]');
+    await expect.poll(() => page.locator('.md-editor h1').textContent()).toBe('待办事项');
+    await page.click('.md-rich-pane .md-editor h1', { button: 'right' });
+    await page.click('.md-menu-item[data-key="menu.selectAll"]');
+    await expect
+      .poll(() => page.evaluate(() => String(window.getSelection()).includes('待办事项')))
+      .toBe(true);
+  });
+});
+
 describe('tab bar', () => {
   test('a tab dragged onto another takes its place', async () => {
     const page = await freshApp();

@@ -7,6 +7,8 @@ import { fileName, isPlainTextPath } from '../paths';
 import { SourceEditor, type SourceEditorHandle } from '../source-editor';
 import type { RichPort } from '../shell-controller';
 import { translate } from '../../settings/translate';
+import { hostAdapter } from '../../host-adapter';
+import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { t, useController, useShellState } from './use-shell';
 
 /** Clamps the reference pane's share so it keeps 240 px and the editors 320 px. */
@@ -71,9 +73,54 @@ function ReferencePane(props: { ratio: number; onResize(ratio: number): void }) 
   );
 }
 
+type PaneName = 'rich' | 'source';
+
+/** The editing entries of a pane's context menu; browse mode leaves only copying and finding. */
+function editMenu(
+  browse: boolean,
+  editor: { undo(): boolean; redo(): boolean; selectAll(): void; focus(): void },
+  paste: (text: string) => void,
+  controller: ReturnType<typeof useController>,
+  host: { readClipboardText(): Promise<string | null> },
+): MenuEntry[] {
+  const run = (action: () => void) => () => {
+    editor.focus();
+    action();
+  };
+  const entries: MenuEntry[] = [];
+  if (!browse) {
+    entries.push({ key: 'menu.undo', separator: true, action: run(() => editor.undo()) });
+    entries.push({ key: 'menu.redo', action: run(() => editor.redo()) });
+    entries.push({
+      key: 'menu.cut',
+      separator: true,
+      action: run(() => void window.document.execCommand('cut')),
+    });
+  }
+  entries.push({
+    key: 'menu.copy',
+    separator: true,
+    action: run(() => void window.document.execCommand('copy')),
+  });
+  if (!browse)
+    entries.push({
+      key: 'menu.paste',
+      action: run(() => {
+        void host.readClipboardText().then((text) => {
+          if (text) paste(text);
+        });
+      }),
+    });
+  entries.push({ key: 'menu.selectAll', action: run(() => editor.selectAll()) });
+  entries.push({ key: 'menu.find', separator: true, action: () => controller.run('find') });
+  entries.push({ key: 'menu.findReplace', action: () => controller.run('findReplace') });
+  return entries;
+}
+
 export function EditorArea() {
   const controller = useController();
   const state = useShellState();
+  const host = hostAdapter();
   const richScroller = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);
   const [ratio, setRatio] = useState(0.5);
@@ -154,6 +201,30 @@ export function EditorArea() {
     [controller],
   );
 
+  const [paneMenu, setPaneMenu] = useState<{ x: number; y: number; pane: PaneName } | null>(null);
+  const openPaneMenu = (pane: PaneName) => (event: React.MouseEvent) => {
+    event.preventDefault();
+    if (pane === 'source') controller.sourceFocused();
+    else controller.richFocused();
+    setPaneMenu({ x: event.clientX, y: event.clientY, pane });
+  };
+  // A right-button press opens the menu without moving the selection.
+  const keepSelection = (event: React.MouseEvent) => {
+    if (event.button === 2) event.preventDefault();
+  };
+  const paneMenuEntries = (): MenuEntry[] => {
+    if (!paneMenu) return [];
+    const browse = state.mode === 'browse';
+    if (paneMenu.pane === 'source') {
+      const editor = source.current;
+      if (!editor) return [];
+      return editMenu(false, editor, (text) => editor.insertText(text), controller, host);
+    }
+    const editor = rich.current;
+    if (!editor) return [];
+    return editMenu(browse, editor, (text) => void editor.paste(text), controller, host);
+  };
+
   const layout =
     state.mode === 'mixed' ? 'is-split' : state.mode === 'source' ? 'is-source' : 'is-rich';
   return (
@@ -162,6 +233,8 @@ export function EditorArea() {
         {sourceShown && (
           <div
             className="md-source-pane"
+            onContextMenu={openPaneMenu('source')}
+            onMouseDownCapture={keepSelection}
             onFocus={controller.sourceFocused}
             onBlur={(event) => {
               if (!event.currentTarget.contains(event.relatedTarget as Node))
@@ -184,6 +257,8 @@ export function EditorArea() {
           <div
             className="md-rich-pane"
             ref={richScroller}
+            onContextMenu={openPaneMenu('rich')}
+            onMouseDownCapture={keepSelection}
             hidden={state.mode === 'source'}
             onFocus={controller.richFocused}
             onBlur={(event) => {
@@ -208,6 +283,14 @@ export function EditorArea() {
           </div>
         )}
       </div>
+      {paneMenu && (
+        <ContextMenu
+          x={paneMenu.x}
+          y={paneMenu.y}
+          entries={paneMenuEntries()}
+          onClose={() => setPaneMenu(null)}
+        />
+      )}
       {state.reference !== null && (
         <>
           <div
