@@ -50,13 +50,6 @@ export async function startDevServer(): Promise<RunningServer> {
     configFile: `${uiRoot}vite.config.ts`,
     cacheDir,
     logLevel: 'error',
-    // Every dependency the app and the fixture pages use is found before the
-    // first page loads. One found later makes the server bundle its
-    // dependencies again, and a page holding modules of both bundles has two
-    // copies of a library (CodeMirror then refuses its own extensions).
-    optimizeDeps: {
-      entries: [`${uiRoot}index.html`, `${repoRoot}e2e/browser/pages/*.{html,tsx}`],
-    },
     server: {
       host: '127.0.0.1',
       port: 0,
