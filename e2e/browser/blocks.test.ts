@@ -1,0 +1,316 @@
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { PLAIN_DOCUMENT, RICH_DOCUMENT } from '../fixtures/rich-document';
+import { launchBrowser, openPage, repoRoot, startDevServer, type RunningServer } from './harness';
+
+let browser: Browser;
+let server: RunningServer;
+let page: Page;
+
+const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/blocks.html`;
+
+async function openFixturePage(): Promise<Page> {
+  const p = await openPage(browser, server.url + FIXTURE);
+  // The dev server may re-optimise its dependencies on first use and answer
+  // the first load with outdated modules; a reload picks up the new ones.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await p.waitForFunction(() => (window as any).fixtureReady === true, null, {
+        timeout: 20000,
+      });
+      return p;
+    } catch (error) {
+      if (attempt === 3) throw error;
+      await p.reload();
+    }
+  }
+}
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+  page = await openFixturePage();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(text: string, p: Page = page) {
+  await p.evaluate((text) => {
+    const w = window as any;
+    w.blocksEditor?.destroy();
+    const host = document.getElementById('host')!;
+    host.innerHTML = '';
+    w.blocksEditor = new w.editorModule.RichEditorCore(host, { initialText: text, autoFocus: false });
+    w.ed = w.blocksEditor.handle;
+  }, text);
+}
+
+/** The body saved now: unchanged blocks copied from `text`, changed ones serialised. */
+const saved = (text: string) =>
+  page.evaluate((text) => {
+    const w = window as any;
+    const md = w.markdownModule;
+    const { baseline } = md.buildBaseline(text);
+    return md.serializeIncremental(w.ed.getDocument(), baseline, md.detectMarkdownStyle(text));
+  }, text);
+
+describe('rendered blocks', () => {
+  beforeAll(() => open(RICH_DOCUMENT));
+
+  test('formulas are drawn by KaTeX, inline and displayed', async () => {
+    await page.waitForSelector('span.md-preview[data-kind="math"] .katex');
+    await page.waitForSelector('div.md-preview[data-kind="math"] .katex-display');
+    const display = await page.locator('div.md-preview[data-display="block"]').count();
+    expect(display).toBe(1);
+  });
+
+  test('a Mermaid fence becomes an SVG diagram and an ECharts fence a canvas', async () => {
+    const mermaid = page.locator('.md-code-wrap[data-lang="mermaid"]');
+    await mermaid.locator('.md-preview svg[id^="md-diagram-"]').waitFor();
+    await expect.poll(() => mermaid.getAttribute('data-preview')).toBe('on');
+    expect(await mermaid.locator('.md-preview svg').textContent()).toContain('Save changed blocks');
+    const chart = page.locator('.md-code-wrap[data-lang="echarts"] .md-preview canvas');
+    await chart.first().waitFor();
+    const size = await chart.first().evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
+    expect(size[0]).toBeGreaterThan(100);
+    expect(size[1]).toBeGreaterThan(100);
+  });
+
+  test('code is coloured through custom highlights over the block text', async () => {
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const hl = (CSS as any).highlights.get('md-hl-keyword');
+          return hl ? [...hl].map((r: Range) => r.toString()) : [];
+        }),
+      )
+      .toEqual(expect.arrayContaining(['function', 'return']));
+    const comment = await page.evaluate(() =>
+      [...((CSS as any).highlights.get('md-hl-comment') ?? [])].map((r: Range) => r.toString()),
+    );
+    expect(comment).toContain('// say hello');
+  });
+
+  test('raw nodes show their previews and hints', async () => {
+    const html = page.locator('.md-html-block:not(.md-raw)');
+    await expect.poll(() => html.count()).toBe(2);
+    const linked = html.filter({ hasText: 'linked' });
+    expect(await linked.locator('b').textContent()).toBe('Raw');
+    expect(await linked.locator('a').getAttribute('onclick')).toBeNull();
+    expect(await linked.getAttribute('title')).toMatch(/allowlist|白名单/);
+    const refused = page.locator('.md-html-block.md-raw');
+    expect(await refused.textContent()).toContain('<script>alert(1)</script>');
+    expect(await refused.getAttribute('title')).toMatch(/byte for byte|逐字节/);
+    expect(await page.locator('script', { hasText: 'alert' }).count()).toBe(0);
+    expect(await page.locator('sup.md-footnote-ref').textContent()).toBe('[1]');
+    expect(await page.locator('div.md-footnote').textContent()).toContain('The footnote text.');
+    const img = page.locator('img.md-image');
+    expect(await img.getAttribute('referrerpolicy')).toBe('no-referrer');
+    expect(await img.getAttribute('title')).toBe('Logo');
+  });
+
+  test('task items, callouts and details have their controls', async () => {
+    const boxes = page.locator('li.md-listItem-task input.md-task');
+    expect(await boxes.evaluateAll((b) => b.map((x) => (x as HTMLInputElement).checked))).toEqual([
+      false,
+      true,
+    ]);
+    const tip = page.locator('.md-callout-quote.md-callout-tip');
+    expect(await tip.locator('.md-callout-icon svg').count()).toBe(1);
+    expect(await tip.locator('.md-callout-title').textContent()).toBe('Folded tip');
+    const warning = page.locator('.md-callout-quote.md-callout-warning');
+    expect(await warning.locator('.md-callout-toggle').count()).toBe(0);
+    expect(await page.locator('div.md-callout.md-callout-info').count()).toBe(1);
+    const summary = page.locator('details.md-details > summary.md-details-summary');
+    expect(await summary.innerHTML()).toBe('More <b>details</b>');
+  });
+
+  test('a folded callout unfolds and folds on its head without changing the text', async () => {
+    const tip = page.locator('.md-callout-quote.md-callout-tip');
+    const body = tip.locator('.md-callout-body');
+    expect(await tip.getAttribute('class')).toContain('is-collapsed');
+    expect(await body.isVisible()).toBe(false);
+    await tip.locator('.md-callout-head').click();
+    expect(await body.isVisible()).toBe(true);
+    expect(await tip.locator('.md-callout-toggle').textContent()).toBe('▾');
+    await tip.locator('.md-callout-head').click();
+    expect(await body.isVisible()).toBe(false);
+    expect(await tip.locator('.md-callout-toggle').textContent()).toBe('▸');
+    expect(await saved(RICH_DOCUMENT)).toBe(RICH_DOCUMENT);
+  });
+
+  test('an unedited document is saved exactly as read', async () => {
+    expect(await saved(RICH_DOCUMENT)).toBe(RICH_DOCUMENT);
+  });
+});
+
+describe('editing inside a block changes only that block', () => {
+  test('typing in the embedded code editor', async () => {
+    await open(RICH_DOCUMENT);
+    const code = page.locator('.md-code-wrap[data-lang="ts"]');
+    await code.locator('pre.md-codeBlock').click();
+    await code.locator('.md-code-cm .cm-content').waitFor();
+    await expect.poll(() => code.getAttribute('data-cm')).toBe('on');
+    await page.keyboard.press('ControlOrMeta+End');
+    await page.keyboard.type('\nconst n = 1;');
+    await expect
+      .poll(() => saved(RICH_DOCUMENT))
+      .toBe(RICH_DOCUMENT.replace('  return `Hello, ${name}!`;\n}\n', '  return `Hello, ${name}!`;\n}\nconst n = 1;\n'));
+    // The embedded editor colours its own text.
+    await expect.poll(() => code.locator('.cm-content .md-hl-keyword').count()).toBeGreaterThan(2);
+    await page.keyboard.press('Escape');
+    await expect.poll(() => code.getAttribute('data-cm')).toBe('off');
+    expect(await code.locator('pre.md-codeBlock').textContent()).toContain('const n = 1;');
+  });
+
+  test('rewriting a display formula in its source box', async () => {
+    await open(RICH_DOCUMENT);
+    const formula = page.locator('div.md-preview[data-kind="math"]');
+    await formula.click();
+    const box = formula.locator('textarea.md-math-source');
+    expect(await box.inputValue()).toBe('$$\n\\int_0^1 x^2 \\, dx = \\frac{1}{3}\n$$');
+    await box.fill('$$x');
+    await page.keyboard.press('Control+Enter');
+    expect(await box.getAttribute('class')).toContain('is-invalid');
+    await box.fill('$$\nx^3\n$$');
+    await page.keyboard.press('Control+Enter');
+    await expect.poll(() => box.count()).toBe(0);
+    expect(await saved(RICH_DOCUMENT)).toBe(
+      RICH_DOCUMENT.replace('\\int_0^1 x^2 \\, dx = \\frac{1}{3}', 'x^3'),
+    );
+  });
+
+  test('Escape in a formula box keeps the formula', async () => {
+    await open(RICH_DOCUMENT);
+    const formula = page.locator('span.md-preview[data-kind="math"]');
+    await formula.click();
+    const box = formula.locator('input.md-math-source');
+    expect(await box.inputValue()).toBe('e^{i\\pi} + 1 = 0');
+    await box.fill('changed');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => box.count()).toBe(0);
+    expect(await saved(RICH_DOCUMENT)).toBe(RICH_DOCUMENT);
+  });
+
+  test('typing in a table cell', async () => {
+    await open(RICH_DOCUMENT);
+    await page.locator('table.md-table td', { hasText: 'alpha' }).click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('!');
+    const out = await saved(RICH_DOCUMENT);
+    const [before, after] = [RICH_DOCUMENT.split('\n'), out.split('\n')];
+    const changed = before.flatMap((line, i) => (after[i] === line ? [] : [i]));
+    // Only lines of the table block differ; everything around it is kept.
+    const first = before.indexOf('| Name | Kind | Count |');
+    expect(changed.length).toBeGreaterThan(0);
+    for (const i of changed) expect(i >= first && i < first + 4).toBe(true);
+    expect(out.split('\n').length).toBe(before.length);
+    expect(out).toContain('alpha!');
+  });
+
+  test('a raw HTML block opened and applied unchanged is written back byte for byte', async () => {
+    await open(RICH_DOCUMENT);
+    const block = page.locator('.md-html-block', { hasText: 'linked' });
+    await block.click();
+    const box = block.locator('textarea.md-html-source');
+    expect(await box.inputValue()).toBe(
+      '<div align="center"><b>Raw</b> <i>HTML</i>, <a href="https://example.com" onclick="steal()">linked</a></div>',
+    );
+    await page.keyboard.press('Control+Enter');
+    await expect.poll(() => box.count()).toBe(0);
+    expect(await saved(RICH_DOCUMENT)).toBe(RICH_DOCUMENT);
+  });
+
+  test('ticking a task changes only its marker', async () => {
+    await open(RICH_DOCUMENT);
+    await page.locator('input.md-task').first().click();
+    expect(await saved(RICH_DOCUMENT)).toBe(
+      RICH_DOCUMENT.replace('- [ ] write the tests', '- [x] write the tests'),
+    );
+  });
+});
+
+describe('the table toolbar', () => {
+  const TABLE = ['| a | b |', '| - | - |', '| 1 | 2 |', '| 3 | 4 |', ''].join('\n');
+  const cells = () =>
+    page
+      .locator('table.md-table tr')
+      .evaluateAll((rows) =>
+        rows.map((r) => [...r.children].map((c) => c.textContent ?? '')),
+      );
+
+  async function inCell(text: string) {
+    await page.locator('table.md-table td, table.md-table th', { hasText: text }).click();
+    await expect.poll(() => page.locator('.md-table-wrap').getAttribute('data-active')).toBe('on');
+  }
+  async function menu(op: string) {
+    await page.locator('.md-table-menu-btn').click();
+    await page.locator(`.md-table-menu-item[data-op="${op}"]`).click();
+  }
+
+  test.each([
+    ['insertRowAbove', '1', [['a', 'b'], ['', ''], ['1', '2'], ['3', '4']]],
+    ['insertColumnRight', '1', [['a', 'b', ''], ['1', '2', ''], ['3', '4', '']]],
+    ['moveRowDown', '1', [['a', 'b'], ['3', '4'], ['1', '2']]],
+    ['moveColumnRight', '1', [['b', 'a'], ['2', '1'], ['4', '3']]],
+    ['deleteRow', 'a', [['1', '2'], ['3', '4']]],
+    ['deleteColumn', '2', [['a'], ['1'], ['3']]],
+  ])('%s from the cell %j', async (op, cell, expected) => {
+    await open(TABLE);
+    await inCell(cell);
+    await menu(op);
+    expect(await cells()).toEqual(expected);
+  });
+
+  test('entries that cannot apply are disabled', async () => {
+    await open(TABLE);
+    await inCell('a');
+    await page.locator('.md-table-menu-btn').click();
+    const disabled = await page
+      .locator('.md-table-menu-item:disabled')
+      .evaluateAll((items) => items.map((i) => (i as HTMLElement).dataset.op));
+    expect(disabled).toEqual(['moveRowUp', 'moveColumnLeft']);
+    await page.keyboard.press('Escape');
+  });
+
+  test('the size grid resizes, alignment toggles and delete leaves a paragraph', async () => {
+    await open(TABLE);
+    await inCell('4');
+    await page.locator('.md-table-size').click();
+    await page.locator('.md-table-size-cell[data-rows="2"][data-cols="3"]').click();
+    expect(await cells()).toEqual([
+      ['a', 'b', ''],
+      ['1', '2', ''],
+    ]);
+    await inCell('b');
+    const center = page.locator('.md-table-bar button[aria-label="Align center"], .md-table-bar button[aria-label="居中"]');
+    await center.click();
+    expect(await saved(TABLE)).toContain(':-:');
+    await expect.poll(() => center.getAttribute('aria-pressed')).toBe('true');
+    await page.locator('.md-table-delete').click();
+    expect(await page.locator('table.md-table').count()).toBe(0);
+    expect(await page.evaluate(() => (window as any).ed.getDocument().toJSON())).toEqual({
+      type: 'doc',
+      content: [{ type: 'paragraph' }],
+    });
+  });
+});
+
+describe('loading', () => {
+  test('a document without diagrams loads no diagram or chart library', async () => {
+    const fresh = await openFixturePage();
+    const requests: string[] = [];
+    fresh.on('request', (r) => requests.push(r.url()));
+    await open(PLAIN_DOCUMENT, fresh);
+    await fresh.waitForSelector('.md-preview[data-kind="math"] .katex');
+    await expect
+      .poll(() => fresh.evaluate(() => (CSS as any).highlights.has('md-hl-string')))
+      .toBe(true);
+    expect(requests.some((u) => /katex/.test(u))).toBe(true);
+    expect(requests.some((u) => /lowlight|highlight\.js/.test(u))).toBe(true);
+    const diagram = requests.filter((u) => /mermaid|echarts|flowchart|json5|raphael/i.test(u));
+    expect(diagram).toEqual([]);
+    await fresh.context().close();
+  });
+});
