@@ -21,15 +21,16 @@ UI_DIST := ui/dist/index.html
 CMAKE_CACHE := $(BUILD)/CMakeCache.txt
 TYPECHECK_STAMP := build/.typechecked
 
-# What the UI bundle is made from: everything under ui/ but its tests.
-UI_INPUTS := $(shell find ui -path ui/node_modules -prune -o -path ui/dist -prune -o \
+# What the UI bundle is made from: everything under ui/ but its tests, and the
+# protocol list its names are generated from.
+UI_INPUTS := $(shell find ui protocol -path ui/node_modules -prune -o -path ui/dist -prune -o \
   -type f ! -name '*.test.ts' ! -name '*.test.tsx' -print)
 # Every TypeScript source the build type-checks, tests and benchmarks included.
 TS_SOURCES := $(shell find ui/src e2e bench -name node_modules -prune -o \
   -type f \( -name '*.ts' -o -name '*.tsx' \) -print) \
   ui/tsconfig.json e2e/tsconfig.json bench/tsconfig.json
 
-.PHONY: all deps ui-deps ui typecheck host host-tests app run run-browser \
+.PHONY: all deps ui-deps ui typecheck host host-tests app run run-browser screenshots \
   test test-host test-ui test-browser test-desktop bench format clean
 
 all: host
@@ -98,6 +99,10 @@ test-browser: $(UI_DIST)
 
 test-desktop: app
 	@bash scripts/run-tests.sh desktop
+
+# Screenshots of the editor in each mode and question, both languages: build/screenshots.
+screenshots: app
+	@bash scripts/screenshots/run.sh
 
 bench: host
 	@bash scripts/run-benches.sh

@@ -13,9 +13,10 @@ afterAll(async () => {
   await server?.close();
 });
 
-test('the built app starts without a host and shows the product', async () => {
+test('the built app starts without a host and shows the landing page', async () => {
   const page = await openPage(browser, server.url + '/');
-  await expect.poll(() => page.textContent('h1')).toBe('Zarvel');
-  expect(await page.textContent('[data-testid=environment]')).toBe('browser');
+  await expect.poll(() => page.textContent('.md-landing-title')).toBe('澄页 · Zarvel');
+  expect(await page.getAttribute('.md-app', 'data-environment')).toBe('browser');
+  expect(await page.title()).toBe('Zarvel');
   expect(await page.evaluate(() => '__ZARVEL__' in window)).toBe(false);
 });

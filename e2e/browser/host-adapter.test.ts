@@ -19,7 +19,7 @@ afterAll(async () => {
 /** A clean page with the app running and its adapter module loaded as `window.ha`. */
 async function freshPage(): Promise<Page> {
   const page = await openPage(browser, server.url + '/');
-  await expect.poll(() => page.textContent('[data-testid=environment]')).toBe('browser');
+  await expect.poll(() => page.getAttribute('.md-app', 'data-environment')).toBe('browser');
   await loadModule(page, '/src/host-adapter/index.ts', 'ha');
   return page;
 }

@@ -61,7 +61,9 @@ function descendantsOf(root: number): StartedProcess[] {
     const fields = statFields(Number(entry));
     if (!fields) continue;
     const parent = Number(fields[PARENT]);
-    children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    const siblings = children.get(parent);
+    if (siblings) siblings.push(Number(entry));
+    else children.set(parent, [Number(entry)]);
   }
   const found: StartedProcess[] = [];
   const queue = [...(children.get(root) ?? [])];

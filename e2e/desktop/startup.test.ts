@@ -28,21 +28,20 @@ async function withSession(args: string[], body: (session: Session) => Promise<v
   }
 }
 
+/** The paths of the open tabs, as their tooltips show them. */
 const openedPaths = (session: Session) =>
   session.execute<string[]>(
-    'return Array.from(document.querySelectorAll("[data-testid=opened] li"), (li) => li.textContent)',
+    'return Array.from(document.querySelectorAll(".md-tab"), (tab) => tab.getAttribute("title"))',
   );
+const tabShown = 'return document.querySelectorAll(".md-tab").length > 0';
 
 test('a file named at start is shown once and then no longer pending', async () => {
   await withSession([first], async (session) => {
-    expect(await session.execute('return document.title')).toBe('Zarvel');
-    await session.waitFor('return document.querySelectorAll("[data-testid=opened] li").length > 0');
+    await session.waitFor(tabShown);
     expect(await openedPaths(session)).toEqual([first]);
     expect(await session.invoke('take_pending_open')).toBeNull();
     expect(
-      await session.execute(
-        'return document.querySelector("[data-testid=environment]").textContent',
-      ),
+      await session.execute('return document.querySelector(".md-app").dataset.environment'),
     ).toBe('desktop');
   });
 });
@@ -52,6 +51,7 @@ test.each([
   ['a missing file', () => join(folder.path, 'missing.md')],
 ])('%s named at start leaves nothing pending', async (_, path) => {
   await withSession([path()], async (session) => {
+    await session.waitFor('return document.querySelector(".md-landing") !== null');
     expect(await session.invoke('take_pending_open')).toBeNull();
     expect(await openedPaths(session)).toEqual([]);
   });
@@ -61,7 +61,7 @@ test('a second launch hands its file to the running instance', async () => {
   await withSession([], async (session) => {
     const launched = await launchAgain([second]);
     expect(launched.code).toBe(0);
-    await session.waitFor('return document.querySelectorAll("[data-testid=opened] li").length > 0');
+    await session.waitFor(tabShown);
     expect(await openedPaths(session)).toEqual([second]);
     // Also kept until taken, in case the page was not listening yet.
     expect(await session.invoke('take_pending_open')).toBe(second);

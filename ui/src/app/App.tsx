@@ -1,43 +1,27 @@
-import { useEffect, useState } from 'react';
-import { holdSubscription, hostAdapter } from '../host-adapter';
+import { useMemo } from 'react';
+import { hostAdapter } from '../host-adapter';
+import { ShellController } from '../shell/shell-controller';
+import { readLocaleChoice, readShellSettings } from '../shell/settings';
+import { setCurrentLocale } from '../settings/translate';
+import { ShellView } from '../shell/view/ShellView';
+import '../shell/shell.css';
 
-/** Start screen: shows the product and any file handed over by the host. */
+declare global {
+  interface Window {
+    /** Present only in pages driven by test automation. */
+    __zarvelShell?: ShellController;
+  }
+}
+
+/** The application: one document manager for the window, rendered by the shell. */
 export function App() {
-  const [opened, setOpened] = useState<string[]>([]);
   const host = hostAdapter();
-
-  useEffect(() => {
-    let last: string | null = null;
-    let active = true;
-    const stop = holdSubscription(
-      async (deliver: (path: string) => void) => {
-        const unsubscribe = await host.onFileOpenedFromOutside(deliver);
-        // Only once the subscription is in place may the pending path be taken.
-        host.takePendingOpen().then((path) => {
-          if (active && path !== null && path !== last) setOpened((list) => [...list, path]);
-        });
-        return unsubscribe;
-      },
-      (path: string) => {
-        last = path;
-        setOpened((list) => [...list, path]);
-      },
-    );
-    return () => {
-      active = false;
-      stop();
-    };
+  const controller = useMemo(() => {
+    const locale = readLocaleChoice(window);
+    if (locale) setCurrentLocale(locale);
+    const created = new ShellController({ host, settings: readShellSettings(window) });
+    if (typeof navigator !== 'undefined' && navigator.webdriver) window.__zarvelShell = created;
+    return created;
   }, [host]);
-
-  return (
-    <main className="md-start">
-      <h1>Zarvel</h1>
-      <p data-testid="environment">{host.environment}</p>
-      <ul data-testid="opened">
-        {opened.map((path, index) => (
-          <li key={index}>{path}</li>
-        ))}
-      </ul>
-    </main>
-  );
+  return <ShellView controller={controller} host={host} />;
 }

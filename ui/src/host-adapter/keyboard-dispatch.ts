@@ -2,6 +2,9 @@ import { chordAccelerator, isComposing } from '../settings/accelerator';
 
 type CommandHandler = (commandId: string) => void;
 
+/** Key presses a dispatch has already turned into a command (and so prevented). */
+const dispatchedEvents = new WeakSet<Event>();
+
 /**
  * Turns key presses into command ids through one map from canonical
  * accelerator to command, replaced as a whole.
@@ -17,17 +20,26 @@ export class KeyboardDispatch {
   /** The command a key press stands for, or null. Does not touch the event. */
   commandFor(event: KeyboardEvent): string | null {
     if (isComposing(event) || event.defaultPrevented) return null;
+    return this.shortcutOf(event);
+  }
+
+  private shortcutOf(event: KeyboardEvent): string | null {
     const accelerator = chordAccelerator(event);
     if (accelerator === null) return null;
     return this.shortcuts.get(accelerator) ?? null;
   }
 
-  /** Listens for key presses on the window until the returned function is called. */
+  /**
+   * Listens for key presses on the window until the returned function is called. Every subscriber
+   * gets the command: the default that an earlier one prevented is this dispatch's own doing.
+   */
   attach(target: Window, handler: CommandHandler): () => void {
     const onKeyDown = (event: KeyboardEvent) => {
-      const command = this.commandFor(event);
+      const ours = dispatchedEvents.has(event);
+      const command = ours ? this.shortcutOf(event) : this.commandFor(event);
       if (command === null) return;
       event.preventDefault();
+      dispatchedEvents.add(event);
       handler(command);
     };
     target.addEventListener('keydown', onKeyDown);

@@ -1,10 +1,20 @@
 // The baseline of the text as opened, and saving against it: unchanged top-level blocks are copied from
 // the text as read (with their line endings and the lines between them); only changed blocks are written.
-import type { Node as PMNode } from 'prosemirror-model';
+import { Mark, type Node as PMNode } from 'prosemirror-model';
 import type { Root } from 'mdast';
 import { parseMarkdownTree } from './parse';
-import { blockMarkdown, renderMarkdown } from './serialize';
+import {
+  blockMarkdown,
+  documentDefinitions,
+  renderMarkdown,
+  renderTree,
+  withDefinitions,
+} from './serialize';
 import { rememberDocument, treeToDocument } from './to-document';
+import { blockToTree } from './to-tree';
+import { writeAgainst, type SpliceContext } from './splice';
+import { closerOfOpenBlock } from './open-blocks';
+import { sourceInfo } from './source-map';
 import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
 
 /** Subsequence tables above this many cells are refused (full serialisation instead). */
@@ -23,8 +33,9 @@ interface LineTable {
 
 const lineTables = new WeakMap<Baseline, LineTable>();
 
+// A byte-order mark stands before the first line: it belongs to no block and is written once, at the top.
 function buildLineTable(body: string): LineTable {
-  const starts = [0];
+  const starts = [body.startsWith(BOM) ? 1 : 0];
   const ends: number[] = [];
   for (let nl = body.indexOf('\n'); nl >= 0; nl = body.indexOf('\n', nl + 1)) {
     ends.push(nl > 0 && body.charCodeAt(nl - 1) === 13 ? nl - 1 : nl);
@@ -72,8 +83,12 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
     tree.children.length === blocks.length &&
     !/\r(?!\n)/.test(body) &&
     tree.children.every(
-      (n) =>
-        n.position && n.position.start.line >= 1 && n.position.end.line >= n.position.start.line,
+      (n, k) =>
+        n.position &&
+        n.position.start.line >= 1 &&
+        n.position.end.line >= n.position.start.line &&
+        // Blocks that overlap (a definition read out of a setext heading's lines) cannot be copied apart.
+        (k === 0 || n.position.start.offset! >= tree.children[k - 1].position!.end.offset!),
     );
   if (paired)
     spans = tree.children.map((n) => ({
@@ -85,10 +100,14 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
   return { ok: true, baseline, doc };
 }
 
-/** Baseline blocks `from`…`to` (inclusive) copied from the text, or a current block written by the
- *  serializer. A current block that takes the place of dropped baseline blocks keeps the line breaks that
- *  stood before the first and after the last of them (`before`, `after`: their baseline indices). */
-type Item = { from: number; to: number } | { node: PMNode; before?: number; after?: number };
+/** Baseline blocks `from`…`to` (inclusive) copied from the text, or a current block. A current block that
+ *  takes the place of dropped baseline blocks keeps the line breaks that stood before the first and after
+ *  the last of them (`before`, `after`: their baseline indices). `text`: its Markdown when it is not the
+ *  writer's (`blockMarkdown`), e.g. a changed block that kept its unchanged parts, or a moved block;
+ *  `copyOf`: the baseline block whose text it is. */
+type Item =
+  | { from: number; to: number }
+  | { node: PMNode; before?: number; after?: number; text?: string; copyOf?: number };
 
 const BOM = '\uFEFF';
 
@@ -98,20 +117,55 @@ export function serializeIncremental(
   baseline: Baseline,
   style: MarkdownStyle,
 ): string {
-  const text = writeIncremental(doc, baseline, style);
-  // A byte-order mark read at the top stays there, whatever happened to the first block.
-  return baseline.body.startsWith(BOM) && !text.startsWith(BOM) ? BOM + text : text;
+  return withDefinitions(definitionLabels(baseline, doc), () => {
+    const text = writeIncremental(doc, baseline, style);
+    // A byte-order mark read at the top stays there, whatever happened to the first block.
+    return baseline.body.startsWith(BOM) && !text.startsWith(BOM) ? BOM + text : text;
+  });
+}
+
+interface Definitions {
+  /** Normalised labels, for the writer. */
+  labels: Set<string>;
+  /** Stand-ins (`[label]: x`) with the lower-cased label they define, for checking spliced blocks. */
+  standIns: { key: string; line: string }[];
+}
+
+const definitionsOf = new WeakMap<Baseline, Definitions>();
+
+const DEFINITION_START = /^ {0,3}(\[(\^?)((?:[^\\\]]|\\.){1,999})\]):/;
+
+function baselineDefinitions(baseline: Baseline): Definitions {
+  let defs = definitionsOf.get(baseline);
+  if (defs) return defs;
+  defs = { labels: new Set(), standIns: [] };
+  baseline.blocks.forEach((block) => {
+    if (block.type.name !== 'rawBlock') return;
+    const value = block.attrs.value as string;
+    if (!value.includes(']:')) return;
+    for (const line of value.split('\n')) {
+      const match = DEFINITION_START.exec(line);
+      if (!match) continue;
+      defs!.standIns.push({
+        key: match[3].replace(/\s+/g, ' ').toLowerCase(),
+        line: `${match[1]}: ${match[2] ? 'x' : '/x'}`,
+      });
+    }
+  });
+  definitionsOf.set(baseline, defs);
+  return defs;
+}
+
+function definitionLabels(baseline: Baseline, doc: PMNode): Set<string> {
+  // Only a document with definitions pays for looking at its blocks.
+  if (!baseline.body.includes(']:')) return new Set();
+  return documentDefinitions(doc);
 }
 
 function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle): string {
   const base = baseline.blocks;
   const spans = baseline.spans;
-  if (
-    baseline.hasReferences ||
-    !spans.length ||
-    spans.length !== base.length ||
-    doc.childCount === 0
-  ) {
+  if (!spans.length || spans.length !== base.length || doc.childCount === 0) {
     return renderMarkdown(doc, style);
   }
   const current = doc.content.content;
@@ -121,16 +175,30 @@ function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle)
 
   let prefix = 0;
   const limit = Math.min(base.length, current.length);
-  while (prefix < limit && same(base[prefix], current[prefix])) prefix++;
-  let suffix = 0;
+  // Blocks of equal text are told apart by their node objects: deleting one of two equal blocks deletes
+  // that one, not its twin.
+  const shifted = (a: PMNode, b: PMNode, nextA: PMNode | undefined, nextB: PMNode | undefined) =>
+    a !== b && (b === nextA || a === nextB);
   while (
-    suffix < limit - prefix &&
-    same(base[base.length - 1 - suffix], current[current.length - 1 - suffix])
-  ) {
+    prefix < limit &&
+    same(base[prefix], current[prefix]) &&
+    !shifted(base[prefix], current[prefix], base[prefix + 1], current[prefix + 1])
+  )
+    prefix++;
+  let suffix = 0;
+  while (suffix < limit - prefix) {
+    const a = base[base.length - 1 - suffix];
+    const b = current[current.length - 1 - suffix];
+    if (
+      !same(a, b) ||
+      shifted(a, b, base[base.length - 2 - suffix], current[current.length - 2 - suffix])
+    )
+      break;
     suffix++;
   }
   const middle = pairMiddle(base, current, prefix, suffix, style);
   if (!middle) return renderMarkdown(doc, style);
+  keepWhatDidNotChange(middle, baseline, style);
 
   const items: Item[] = [];
   if (prefix) items.push({ from: 0, to: prefix - 1 });
@@ -145,6 +213,7 @@ function writeIncremental(doc: PMNode, baseline: Baseline, style: MarkdownStyle)
     if (last && 'from' in last && last.to === from - 1) last.to = base.length - 1;
     else items.push({ from, to: base.length - 1 });
   }
+  keepListsApart(items, baseline, style);
   return writeItems(items, baseline, style);
 }
 
@@ -176,12 +245,21 @@ function pairMiddle(
   let dropped: number[] = [];
   let inserted: PMNode[] = [];
   const closeHole = () => {
+    // Each inserted block may continue a dropped block of its type (a changed block), in order.
+    let d = 0;
     inserted.forEach((node, t) => {
       const item: Item = { node };
       if (t === 0 && dropped.length) item.before = dropped[0];
       if (t === inserted.length - 1 && dropped.length) item.after = dropped[dropped.length - 1];
+      let k = d;
+      while (k < dropped.length && base[dropped[k]].type !== node.type) k++;
+      if (k < dropped.length) {
+        changedFrom.set(item, dropped[k]);
+        d = k + 1;
+      }
       items.push(item);
     });
+    for (const k of dropped) droppedBlocks.add(k);
     dropped = [];
     inserted = [];
   };
@@ -202,6 +280,165 @@ function pairMiddle(
   return items;
 }
 
+// The dropped baseline block a current block continues, and all dropped blocks (of the last pairing).
+const changedFrom = new WeakMap<Item, number>();
+const droppedBlocks = new Set<number>();
+
+/** Gives changed and moved blocks the text that keeps their unchanged parts as read. */
+function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: MarkdownStyle): void {
+  const { body, spans, blocks } = baseline;
+  const lines = lineTableOf(baseline);
+  // A block moved elsewhere keeps its node object.
+  let moved: Map<PMNode, number> | null = null;
+  const ctx: SpliceContext = { body, style, inline: 'cut' };
+  for (const item of middle) {
+    if ('from' in item) continue;
+    if (!moved) {
+      moved = new Map();
+      for (const k of droppedBlocks) moved.set(blocks[k], k);
+    }
+    const copy = moved.get(item.node);
+    const alone = (k: number) =>
+      (k === 0 || spans[k - 1].endLine < spans[k].startLine) &&
+      (k === spans.length - 1 || spans[k + 1].startLine > spans[k].endLine);
+    if (copy !== undefined && alone(copy)) {
+      item.text = body.slice(
+        lines.starts[spans[copy].startLine - 1],
+        lines.ends[spans[copy].endLine - 1],
+      );
+      item.copyOf = copy;
+      continue;
+    }
+    const k = changedFrom.get(item);
+    if (k === undefined || !alone(k)) continue;
+    const info = sourceInfo(blocks[k]);
+    if (!info) continue;
+    const lineStart = lines.starts[spans[k].startLine - 1];
+    const lineEnd = lines.ends[spans[k].endLine - 1];
+    if (info.start < lineStart || info.end > lineEnd) continue;
+    for (const inline of ['cut', 'runs', 'none'] as const) {
+      const spliced = writeAgainst(item.node, blocks[k], { ...ctx, inline }, '');
+      if (spliced === null) break;
+      const text = body.slice(lineStart, info.start) + spliced + body.slice(info.end, lineEnd);
+      if (readsAs(text, item.node, baseline)) {
+        item.text = text;
+        break;
+      }
+    }
+  }
+  droppedBlocks.clear();
+}
+
+/** Whether `text`, read on its own (with the document's definitions), is the block `node`. */
+function readsAs(text: string, node: PMNode, baseline: Baseline): boolean {
+  const lower = text.toLowerCase();
+  const standIns = text.includes('[')
+    ? baselineDefinitions(baseline).standIns.filter((d) => lower.includes(d.key))
+    : [];
+  const body = standIns.length ? `${text}\n\n${standIns.map((d) => d.line).join('\n\n')}\n` : text;
+  try {
+    const doc = treeToDocument(parseMarkdownTree(body), body);
+    return doc.childCount === 1 + standIns.length && sameContent(doc.child(0), node);
+  } catch {
+    return false;
+  }
+}
+
+/** Node equality that ignores what raw nodes show (previews depend on the rest of the document). */
+function sameContent(a: PMNode, b: PMNode): boolean {
+  if (a.type !== b.type || !Mark.sameSet(a.marks, b.marks)) return false;
+  if (a.isText) return a.text === b.text;
+  const { preview: _a, ...attrsA } = a.attrs;
+  const { preview: _b, ...attrsB } = b.attrs;
+  if (JSON.stringify(attrsA) !== JSON.stringify(attrsB)) return false;
+  if (a.childCount !== b.childCount) return false;
+  for (let i = 0; i < a.childCount; i++) if (!sameContent(a.child(i), b.child(i))) return false;
+  return true;
+}
+
+// ---- Where blocks meet ----
+
+const INDENTED_CODE = /^(?: {4}|\t)/;
+
+function listMarker(text: string): string | null {
+  const match = /^[ \t>]*(?:([-*+])|\d{1,9}([.)]))(?:[ \t]|$)/.exec(text);
+  return match ? (match[1] ?? match[2]) : null;
+}
+
+/** Blocks that now follow each other and would read as one: of two lists of one kind, the second is
+ *  written with the other bullet (or delimiter); of two indented code blocks, the second is fenced. */
+function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle): void {
+  const base = baseline.blocks;
+  const lines = lineTableOf(baseline);
+  const source = (k: number) =>
+    baseline.body.slice(
+      lines.starts[baseline.spans[k].startLine - 1],
+      lines.ends[baseline.spans[k].endLine - 1],
+    );
+  const textOf = (item: Item, k: number) =>
+    'from' in item ? source(k) : (item.text ?? blockMarkdown(item.node, style));
+  for (let k = 1; k < items.length; k++) {
+    const before = items[k - 1];
+    const item = items[k];
+    const a = 'from' in before ? base[before.to] : before.node;
+    const b = 'from' in item ? base[item.from] : item.node;
+    let text: string;
+    const textA = textOf(before, 'from' in before ? before.to : -1);
+    const textB = textOf(item, 'from' in item ? item.from : -1);
+    if (a.type.name === 'codeBlock' && b.type.name === 'codeBlock') {
+      // Two indented code blocks with only blank lines between them are one: the second gets a fence.
+      if (!INDENTED_CODE.test(textA) || !INDENTED_CODE.test(textB)) continue;
+      text = blockMarkdown(b, style);
+    } else {
+      if (a.type.name !== 'list' || b.type.name !== 'list' || a.attrs.kind !== b.attrs.kind)
+        continue;
+      const markerA = listMarker(textA);
+      if (!markerA || markerA !== listMarker(textB)) continue;
+      const ordered = a.attrs.kind === 'ordered';
+      const bullet = (['-', '*', '+'] as const).find((c) => c !== markerA)!;
+      text = renderTree(
+        { type: 'root', children: [blockToTree(b)!] },
+        ordered ? style : { ...style, bullet },
+        ordered && markerA === '.' ? ')' : '.',
+      ).replace(/\n+$/, '');
+    }
+    if ('from' in item) {
+      const split: Item = { node: b, before: item.from, after: item.from, text };
+      if (item.from === item.to) items[k] = split;
+      else items.splice(k, 1, split, { from: item.from + 1, to: item.to });
+    } else item.text = text;
+  }
+}
+
+// Ends the last block of the text as read when it ran to the end (an unclosed fence), where `out` ends
+// with it: after its last line of content, so that what it holds stays the same.
+function endOpenBlock(out: string, baseline: Baseline, nl: string): { out: string; after: string } {
+  const lines = lineTableOf(baseline);
+  const last = baseline.spans.length - 1;
+  const node = baseline.blocks[last];
+  const source = baseline.body.slice(
+    lines.starts[baseline.spans[last].startLine - 1],
+    lines.ends[baseline.spans[last].endLine - 1],
+  );
+  const closer = closerOfOpenBlock(node, source, nl);
+  if (!closer || !out.endsWith(source)) return { out, after: '' };
+  const kept = out.slice(0, out.length - source.length);
+  // Raw text changes by its end marker anyway: the marker goes right after its last line.
+  if (node.type.name === 'rawBlock') {
+    const text = source.replace(/(?:\r?\n[ \t]*)+$/, '');
+    return { out: kept + text + closer, after: source.slice(text.length) };
+  }
+  // Blank lines at its end may or may not be content: the closing line goes where the block reads the
+  // same, and the line breaks after it move to the end of the text.
+  for (let text = source; ;) {
+    if (readsAs(text + closer, node, baseline))
+      return { out: kept + text + closer, after: source.slice(text.length) };
+    const shorter = text.replace(/\r?\n[ \t]*$/, '');
+    if (shorter === text) return { out: out + closer, after: '' };
+    text = shorter;
+  }
+}
+
 function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): string {
   const { body, spans } = baseline;
   const lines = lineTableOf(baseline);
@@ -213,15 +450,21 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   const apart = (k: number) => spans[k + 1].startLine > spans[k].endLine;
   const gap = (k: number) => (apart(k) ? body.slice(end(k), start(k + 1)) : null);
   const blank = lines.nl + lines.nl;
+  const lastCopied = (item: Item) => ('from' in item ? item.to : item.copyOf);
   // Pieces are concatenated rather than joined: unchanged runs are long slices of the body, and the
-  // result shares them until it is flattened (written out).
-  let out = '';
+  // result shares them until it is flattened (written out). The byte-order mark and the blank lines
+  // before the first block, and the line breaks after the last one, belong to no block: they stay.
+  let out = body.slice(0, start(0));
   let previous: Item | null = null;
   let sliceFrom = -1;
+  let movedToEnd = '';
   items.forEach((item, index) => {
     const final = index === items.length - 1;
+    // A block that ran to the end of the text as read (an unclosed fence) is ended before another follows.
+    if (previous && lastCopied(previous) === last)
+      ({ out, after: movedToEnd } = endOpenBlock(out, baseline, lines.nl));
     if ('from' in item) {
-      if (previous === null) sliceFrom = item.from === 0 ? 0 : start(item.from);
+      if (previous === null) sliceFrom = start(item.from);
       else if ('from' in previous) {
         out += previous.to === item.from - 1 ? lines.nl : blank;
         sliceFrom = start(item.from);
@@ -238,16 +481,16 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
         }
       }
       out += body.slice(sliceFrom, final && item.to === last ? body.length : end(item.to));
+      if (final && item.to !== last) out += body.slice(end(last));
     } else {
-      if (previous === null) {
-        if (item.before === 0) out += body.slice(0, start(0));
-      } else if ('from' in previous && item.before === previous.to + 1) {
-        out += gap(previous.to) ?? blank;
-      } else out += blank;
-      out += blockMarkdown(item.node, style);
-      if (final && item.after === last) out += body.slice(end(last));
+      if (previous !== null) {
+        if ('from' in previous && item.before === previous.to + 1) out += gap(previous.to) ?? blank;
+        else out += blank;
+      }
+      out += item.text ?? blockMarkdown(item.node, style);
+      if (final) out += body.slice(end(last));
     }
     previous = item;
   });
-  return out;
+  return out + movedToEnd;
 }

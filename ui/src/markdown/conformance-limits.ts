@@ -4,9 +4,7 @@
 const SAME_MARK_NESTED =
   'emphasis or strong emphasis nested in itself: a mark cannot contain itself, so the inner one merges into the outer';
 const MARK_ORDER =
-  'marks are nested in a fixed order (emphasis outside strong, link outside emphasis), so a different nesting is written in that order';
-const CODE_EXCLUDES_EMPHASIS =
-  'inline code cannot carry emphasis or strong emphasis: the code span leaves the emphasis';
+  'marks are nested by the length of their runs, so a different nesting of runs of one length is written in that order';
 const LITERAL_AUTOLINKS =
   'literal autolinks (www., http://, https://, e-mail addresses) are links in this dialect; the reference reads them as text';
 
@@ -24,7 +22,6 @@ export const KNOWN_MEANING_LIMITS: Record<number, string> = {
   425: SAME_MARK_NESTED,
   426: SAME_MARK_NESTED,
   427: SAME_MARK_NESTED,
-  430: MARK_ORDER,
   432: SAME_MARK_NESTED,
   433: MARK_ORDER,
   461: SAME_MARK_NESTED,
@@ -33,11 +30,7 @@ export const KNOWN_MEANING_LIMITS: Record<number, string> = {
   465: SAME_MARK_NESTED,
   466: SAME_MARK_NESTED,
   468: SAME_MARK_NESTED,
-  478: CODE_EXCLUDES_EMPHASIS,
-  479: CODE_EXCLUDES_EMPHASIS,
-  516: CODE_EXCLUDES_EMPHASIS,
   602: LITERAL_AUTOLINKS,
-  606: LITERAL_AUTOLINKS,
   608: LITERAL_AUTOLINKS,
   611: LITERAL_AUTOLINKS,
   612: LITERAL_AUTOLINKS,

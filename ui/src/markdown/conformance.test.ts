@@ -3,7 +3,6 @@
 import { describe, expect, test } from 'vitest';
 import type { Node as PMNode } from 'prosemirror-model';
 import {
-  blockMarkdown,
   buildBaseline,
   detectMarkdownStyle,
   markdownToDocument,
@@ -52,7 +51,7 @@ describe('CommonMark examples', () => {
       for (const variant of variantsOf(example.markdown)) {
         const { ok, baseline } = buildBaseline(variant.body);
         expect(ok).toBe(true);
-        if (baseline.hasReferences || !baseline.spans.length) {
+        if (!baseline.spans.length) {
           fullOnly++;
           continue;
         }
@@ -63,7 +62,7 @@ describe('CommonMark examples', () => {
       }
     }
     console.log(
-      `unedited: ${applied - failures.length}/${applied} byte-identical; ${fullOnly} written in full (references or no block map)`,
+      `unedited: ${applied - failures.length}/${applied} byte-identical; ${fullOnly} written in full (no block map)`,
     );
     expect(failures).toEqual([]);
   });
@@ -74,7 +73,7 @@ describe('CommonMark examples', () => {
     for (const example of examples) {
       for (const variant of variantsOf(example.markdown)) {
         const { baseline } = buildBaseline(variant.body);
-        if (baseline.hasReferences || !baseline.spans.length) continue;
+        if (!baseline.spans.length) continue;
         const doc = markdownToDocument(variant.body);
         const { starts, ends } = lineOffsets(variant.body);
         doc.forEach((node, _offset, index) => {
@@ -90,21 +89,24 @@ describe('CommonMark examples', () => {
             ),
           );
           const span = baseline.spans[index];
-          const expected =
-            variant.body.slice(0, starts[span.startLine - 1]) +
-            blockMarkdown(edited, style) +
-            variant.body.slice(ends[span.endLine - 1]);
+          const before = variant.body.slice(0, starts[span.startLine - 1]);
+          const after = variant.body.slice(ends[span.endLine - 1]);
           edits++;
           const text = serializeIncremental(next, baseline, style);
-          if (text !== expected)
+          const kept =
+            text.startsWith(before) &&
+            text.endsWith(after) &&
+            text.length >= before.length + after.length;
+          const reread = kept && markdownToDocument(text).child(index);
+          if (!kept || !reread || !reread.eq(edited))
             failures.push(
-              `#${example.number} ${variant.name} block ${index}: ${JSON.stringify(text)} != ${JSON.stringify(expected)}`,
+              `#${example.number} ${variant.name} block ${index}: ${JSON.stringify(text)}`,
             );
         });
       }
     }
     console.log(
-      `one-block edit: ${edits - failures.length}/${edits} edits changed only the edited block's lines`,
+      `one-block edit: ${edits - failures.length}/${edits} edits changed only the edited block's lines and read back as edited`,
     );
     expect(failures).toEqual([]);
   });

@@ -64,6 +64,10 @@ export function groupDetails(siblings: RootContent[]): RootContent[] {
       open: hasOpenAttribute(head),
       children: groupDetails(siblings.slice(i + 1, end)),
     };
+    // The group spans its opening and closing HTML, so that it has a place in the text as read.
+    const from = node.position?.start;
+    const to = siblings[end].position?.end;
+    if (from && to) group.position = { start: { ...from }, end: { ...to } };
     out.push(group);
     i = end;
   }

@@ -80,10 +80,9 @@ describe('assembling the text to save', () => {
   const fm = splitFrontMatter('---\na: 1\n---\n').frontmatter;
   test.each([
     ['no final line break gains one', null, 'a', 'a\n'],
-    ['two CRLF become one', null, 'a\r\n\r\n', 'a\r\n'],
-    ['mixed run ending in LF', null, 'a\r\n\n', 'a\n'],
-    ['mixed run ending in CRLF', null, 'a\n\r\n', 'a\r\n'],
-    ['blank lines inside are kept', null, 'a\n\n\nb\n\n', 'a\n\n\nb\n'],
+    ['two CRLF stay', null, 'a\r\n\r\n', 'a\r\n\r\n'],
+    ['a mixed run stays', null, 'a\r\n\n', 'a\r\n\n'],
+    ['blank lines inside and at the end are kept', null, 'a\n\n\nb\n\n', 'a\n\n\nb\n\n'],
     ['empty body', null, '', ''],
     ['only line breaks', null, '\n\n', ''],
     ['empty body with front matter is the front matter', fm, '', '---\na: 1\n---\n'],
@@ -144,7 +143,12 @@ describe('incremental serialisation', () => {
   });
 
   test.each([
-    ['appending after the last block', (b: PMNode[]) => [...b, para('End')], '\na\n\nb\n\nEnd'],
+    [
+      'appending after the last block keeps the final line breaks',
+      (b: PMNode[]) => [...b, para('End')],
+      '\na\n\nb\n\nEnd\n\n',
+    ],
+    ['deleting the last block keeps the final line breaks', (b: PMNode[]) => [b[0]], '\na\n\n'],
     [
       'replacing the last block keeps the final line breaks',
       (b: PMNode[]) => [b[0], para('B')],
@@ -167,15 +171,40 @@ describe('incremental serialisation', () => {
   });
 
   test.each([
-    ['a link reference definition', 'Text [a]\n\n[a]: /url\n'],
-    ['a footnote definition', 'Text[^1]\n\n[^1]: Note\n'],
-    ['a details group', '<details>\n<summary>S</summary>\n\nInner\n\n</details>\n\nText\n'],
-  ])('a document with %s is written in full once modified', (_, text) => {
+    [
+      'a link reference definition',
+      'Text [a] _x_\n\n[a]: /url\n',
+      'Text [a] _x_\n\n[a]: /url\n\nAdded\n',
+    ],
+    [
+      'a footnote definition',
+      'Text[^1] __y__\n\n[^1]: Note\n',
+      'Text[^1] __y__\n\n[^1]: Note\n\nAdded\n',
+    ],
+    [
+      'a details group',
+      '<details>\n<summary>S</summary>\n\nInner\n\n</details>\n\nText\n',
+      '<details>\n<summary>S</summary>\n\nInner\n\n</details>\n\nText\n\nAdded\n',
+    ],
+  ])('a document with %s keeps its unchanged blocks as read', (_, text, saved) => {
     const { ok, baseline } = buildBaseline(text);
     expect(ok).toBe(true);
+    expect(baseline.spans.length).toBeGreaterThan(0);
     const doc = markdownToDocument(text);
     const next = doc.copy(doc.content.append(Fragment.from(para('Added'))));
-    expect(serializeIncremental(next, baseline, style)).toBe(renderMarkdown(next, style));
+    expect(serializeIncremental(next, baseline, style)).toBe(saved);
+  });
+
+  test('behind a byte-order mark, raw blocks after a heading keep their exact source', () => {
+    // A heading after a blank line lets the parser read the text in sections.
+    const body = '\uFEFFa\n\n# H\n\n[x]: /u\n\nb [x] `c`\n';
+    const doc = markdownToDocument(body);
+    expect(doc.child(2).attrs.value).toBe('[x]: /u');
+    const { baseline } = buildBaseline(body);
+    const next = doc.copy(doc.content.replaceChild(0, para('A')));
+    expect(serializeIncremental(next, baseline, style)).toBe(
+      '\uFEFFA\n\n# H\n\n[x]: /u\n\nb [x] `c`\n',
+    );
   });
 
   test('a block map is never made for lone carriage returns', () => {
@@ -355,9 +384,16 @@ describe('links, callouts, raw blocks and indentation', () => {
     expect(markdownToDocument(rewrite('  Indented')).textContent).toBe('  Indented');
   });
 
-  test('a wiki link is plain text whose brackets are escaped when written', () => {
-    expect(rewrite('[[Note]]')).toBe('\\[\\[Note]]\n');
-    expect(markdownToDocument('\\[\\[Note]]').textContent).toBe('[[Note]]');
+  test.each([
+    ['a wiki link', '[[Note]]', '[[Note]]'],
+    ['an embedded wiki link', '![[Picture.png]] and [[a b|c]]', '![[Picture.png]] and [[a b|c]]'],
+    ['a wiki link before a link target', '\\[\\[a]](b)', '[[a]]\\(b)'],
+    ['a wiki link whose label is defined', '\\[\\[a]]\n\n[a]: /u', '\\[\\[a]]\n\n[a]: /u'],
+  ])('%s is plain text written without escapes unless it would mean more', (_, text, written) => {
+    expect(rewrite(text)).toBe(written + '\n');
+    expect(markdownToDocument(written).firstChild!.textContent).toBe(
+      markdownToDocument(text).firstChild!.textContent,
+    );
   });
 
   test('a list holding a code block stays raw, byte for byte', () => {

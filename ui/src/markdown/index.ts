@@ -41,14 +41,6 @@ export {
   type CaretAnchor,
   type SourcePosition,
 } from './line-index';
-export {
-  computeCaretFacts,
-  createCaretFactsScheduler,
-  documentOutline,
-  type CaretFacts,
-  type CaretFactsInput,
-  type OutlineEntry,
-} from './caret-facts';
 export type {
   AlignedTextNode,
   Baseline,

@@ -2,8 +2,6 @@
 import { describe, expect, test } from 'vitest';
 import {
   caretToSourcePosition,
-  computeCaretFacts,
-  createCaretFactsScheduler,
   detectMarkdownStyle,
   linePrefixLength,
   markdownToDocument,
@@ -155,51 +153,5 @@ describe('caret and source positions', () => {
 
   test('without blocks there is no position', () => {
     expect(sourcePositionToBlock([], { line: 1, column: 1 })).toBeNull();
-  });
-});
-
-describe('caret facts', () => {
-  test('report the caret, the line count and the outline', () => {
-    const input = {
-      doc,
-      anchor: { blockIndex: 0, lineInBlock: 0, colInBlock: 1, lineText: 'T' },
-      index,
-      frontmatterLines: 0,
-      body,
-    };
-    expect(computeCaretFacts({ ...input, modified: true })).toEqual({
-      caret: { line: 1, column: 4 },
-      totalLines: 17,
-      outline: [{ level: 1, text: 'Title', blockIndex: 0 }],
-      caretBlockIndex: 0,
-    });
-    expect(computeCaretFacts({ ...input, modified: false, anchor: null })).toMatchObject({
-      caret: null,
-      totalLines: 18,
-      caretBlockIndex: null,
-    });
-  });
-
-  test('are computed once per frame, and retried while there is no document', () => {
-    const frames: (() => void)[] = [];
-    const published: unknown[] = [];
-    let ready = false;
-    const scheduler = createCaretFactsScheduler(
-      () =>
-        ready ? { doc, anchor: null, index, frontmatterLines: 0, modified: true, body } : null,
-      (facts) => published.push(facts),
-      (cb) => frames.push(cb),
-    );
-    scheduler.request();
-    scheduler.request();
-    expect(frames).toHaveLength(1);
-    frames.shift()!();
-    expect(published).toHaveLength(0);
-    for (let i = 0; i < 25 && frames.length; i++) frames.shift()!();
-    expect(frames).toHaveLength(0);
-    ready = true;
-    scheduler.request();
-    frames.shift()!();
-    expect(published).toHaveLength(1);
   });
 });

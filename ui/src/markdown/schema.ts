@@ -227,7 +227,8 @@ const marks: Record<string, MarkSpec> = {
   },
   code: {
     inclusive: false,
-    excludes: 'strong em code',
+    // Inline code may sit inside emphasis, strong, strikethrough, underline, font and links (`**`x`**`).
+    excludes: 'code',
     parseDOM: [{ tag: 'code' }],
     toDOM: () => ['code', 0],
   },

@@ -1,6 +1,6 @@
 // Writer tree to Markdown text with mdast-util-to-markdown, plus the writers of the dialect's own nodes.
 import type { Node as PMNode } from 'prosemirror-model';
-import type { ListItem, Parents, Root, RootContent } from 'mdast';
+import type { ListItem, Parents, PhrasingContent, Root, RootContent, Text } from 'mdast';
 import { toMarkdown, type Handle, type Options, type State } from 'mdast-util-to-markdown';
 import { gfmToMarkdown } from 'mdast-util-gfm';
 import { mathToMarkdown } from 'mdast-util-math';
@@ -130,16 +130,139 @@ const alignedText: Handle = (node: AlignedTextNode, parent, state, info) => {
   );
 };
 
+// ---- Wiki links ----
+
+// Labels (normalised) of the link reference definitions of the document being written: `[[Note]]` is
+// written without escapes unless `[Note]` would then be a reference to one of them.
+let definedLabels: ReadonlySet<string> = new Set();
+let definitionsKey = '';
+
+/** Normalises a reference label as the parser matches them. */
+export function labelKey(label: string): string {
+  return label
+    .replace(/[\t\n\r ]+/g, ' ')
+    .trim()
+    .toLowerCase()
+    .toUpperCase();
+}
+
+/** Runs `write` with the definitions of the document it writes; results of `blockMarkdown` are cached
+ *  per set of definitions. */
+export function withDefinitions<T>(labels: ReadonlySet<string>, write: () => T): T {
+  const saved = [definedLabels, definitionsKey] as const;
+  definedLabels = labels;
+  definitionsKey = labels.size ? '#' + [...labels].sort().join('\u0000') : '';
+  try {
+    return write();
+  } finally {
+    [definedLabels, definitionsKey] = saved;
+  }
+}
+
+// `\[\[label]]` (and `\!\[\[label]]`) as the escaping writes a wiki link.
+// Not after `]` (it would be the label of a full reference), not before `(`, `[` or `:`.
+const ESCAPED_WIKI = /(?<![\]\\])(\\?!)?\\\[\\\[((?:[^[\]\n\\]|\\[^\n])+?)\]\](?![([:])/g;
+
+function unescapeWikiLinks(written: string, before: string, after: string): string {
+  if (!written.includes('\\[\\[')) return written;
+  // What stands around the text node counts for its first and last wiki link.
+  const next = after.charAt(0);
+  const tail = next === '(' || next === '[' || next === ':' ? next : '';
+  const lead = before.endsWith(']') ? ']' : '';
+  const replaced = (lead + written + tail).replace(
+    ESCAPED_WIKI,
+    (whole, bang: string | undefined, inner: string) => {
+      const label = inner.replace(/\\([!-/:-@[-`{-~])/g, '$1');
+      if (definedLabels.has(labelKey(label))) return whole;
+      return `${bang ? '!' : ''}[[${inner}]]`;
+    },
+  );
+  // The look-around never takes the characters around.
+  return replaced.slice(lead.length, tail ? -tail.length : undefined);
+}
+
+// `\[ … \]` and `\( … \)` in text read back as math: when the writer escaped a closing bracket or
+// parenthesis, opening ones are written as character references instead.
+function defeatBracketMath(written: string): string {
+  // Escapes are backslash runs of odd length before the character.
+  const escaped = (char: string) =>
+    [...written.matchAll(new RegExp(`(\\\\+)\\${char}`, 'g'))].some((m) => m[1].length % 2 === 1);
+  let out = written;
+  for (const [open, close, reference] of [
+    ['[', ']', '&#x5B;'],
+    ['(', ')', '&#x28;'],
+  ]) {
+    if (!escaped(close)) continue;
+    out = out.replace(new RegExp(`(\\\\+)\\${open}`, 'g'), (run: string, slashes: string) =>
+      slashes.length % 2 === 1 ? slashes.slice(1) + reference : run,
+    );
+  }
+  return out;
+}
+
+const text: Handle = (node: Text, parent, state, info) => {
+  const siblings = (parent?.children ?? []) as PhrasingContent[];
+  const index = state.indexStack[state.indexStack.length - 1];
+  const written = state.safe(node.value, {
+    ...info,
+    afterNode: siblings[index + 1],
+    beforeNode: siblings[index - 1],
+  } as never);
+  return defeatBracketMath(unescapeWikiLinks(written, info.before ?? '', info.after ?? ''));
+};
+
+// ---- Inline content written on its own (a changed stretch of a text block) ----
+
+/** Phrasing content written as inside the given constructs, e.g. `paragraph` or `tableCell`. */
+export interface PhrasingFragment {
+  type: 'phrasingFragment';
+  constructs: string[];
+  children: PhrasingContent[];
+}
+
+const phrasingFragment: Handle = (node: PhrasingFragment, _parent, state, info) => {
+  const exits = node.constructs.map((name) => state.enter(name as never));
+  const exitPhrasing = state.enter('phrasing');
+  const around = node.constructs.includes('tableCell') ? { before: '|', after: '|' } : {};
+  const value = state.containerPhrasing(node as unknown as Parents as never, {
+    ...info,
+    ...around,
+  });
+  exitPhrasing();
+  for (const exit of exits.reverse()) exit();
+  return value;
+};
+
+/** Writes inline content as it would be written inside `constructs` (trailing line break removed). */
+export function renderPhrasing(
+  children: PhrasingContent[],
+  constructs: string[],
+  style: MarkdownStyle,
+): string {
+  const fragment: PhrasingFragment = { type: 'phrasingFragment', constructs, children };
+  const written = toMarkdown(
+    { type: 'root', children: [fragment as unknown as RootContent] },
+    writerOptions(style),
+  );
+  const text = written.endsWith('\n') ? written.slice(0, -1) : written;
+  // Spaces at the edges of a paragraph, heading or cell are not read as content: references keep them.
+  return text.replace(/^[ \t]/, edgeSpace).replace(/(?<!\\)[ \t]$/, edgeSpace);
+}
+
+function edgeSpace(space: string): string {
+  return space === ' ' ? '&#x20;' : '&#x9;';
+}
+
 const optionsCache = new Map<string, Options>();
 
-function writerOptions(style: MarkdownStyle): Options {
-  const key = styleKey(style);
+function writerOptions(style: MarkdownStyle, ordered: '.' | ')' = '.'): Options {
+  const key = styleKey(style) + ordered;
   let options = optionsCache.get(key);
   if (!options) {
     options = {
       bullet: style.bullet,
       bulletOther: style.bullet === '*' ? '-' : '*',
-      bulletOrdered: '.',
+      bulletOrdered: ordered,
       emphasis: '*',
       strong: '*',
       fence: '`',
@@ -172,6 +295,8 @@ function writerOptions(style: MarkdownStyle): Options {
             detailsBlock,
             alignedText,
             listItem,
+            text,
+            phrasingFragment,
           } as unknown as Options['handlers'],
         },
       ],
@@ -181,22 +306,40 @@ function writerOptions(style: MarkdownStyle): Options {
   return options;
 }
 
-/** Writes a writer tree as Markdown text (line feeds only). */
-export function renderTree(tree: Root, style: MarkdownStyle): string {
-  const text = toMarkdown(tree, writerOptions(style));
+/** Writes a writer tree as Markdown text (line feeds only); `ordered` is the delimiter of ordered items. */
+export function renderTree(tree: Root, style: MarkdownStyle, ordered: '.' | ')' = '.'): string {
+  const text = toMarkdown(tree, writerOptions(style, ordered));
   return text.trim() === '' ? '' : text;
 }
 
 /** Writes a whole document as Markdown text (line feeds only). */
 export function renderMarkdown(doc: PMNode, style: MarkdownStyle): string {
-  return renderTree(documentToTree(doc), style);
+  return withDefinitions(documentDefinitions(doc), () => renderTree(documentToTree(doc), style));
+}
+
+const DEFINITION_LABEL = /^ {0,3}\[((?:[^\\\]]|\\.){1,999})\]:/;
+
+/** The labels of the top-level link reference definitions of a document (its raw blocks). */
+export function documentDefinitions(doc: PMNode): Set<string> {
+  const labels = new Set<string>();
+  doc.forEach((node) => {
+    if (node.type.name !== 'rawBlock') return;
+    const value = node.attrs.value as string;
+    if (!value.includes(']:')) return;
+    // A raw block may hold several definitions, one after another.
+    for (const line of value.split('\n')) {
+      const match = DEFINITION_LABEL.exec(line);
+      if (match) labels.add(labelKey(match[1]));
+    }
+  });
+  return labels;
 }
 
 const blockCache = new WeakMap<PMNode, Map<string, string>>();
 
 /** The Markdown of one top-level node alone, trailing line breaks removed; cached per node and style. */
 export function blockMarkdown(node: PMNode, style: MarkdownStyle): string {
-  const key = styleKey(style);
+  const key = styleKey(style) + definitionsKey;
   let perStyle = blockCache.get(node);
   if (!perStyle) blockCache.set(node, (perStyle = new Map()));
   let text = perStyle.get(key);

@@ -15,9 +15,16 @@ function blockDirectives() {
   return { flow };
 }
 
+// Literal autolinks (`www.`, `http://`, e-mail addresses) are recognised by the tokenizer only. The
+// library's second pass finds them again in the values of text nodes, where escapes are already resolved:
+// with it no written form of such text stays text (`http\://a.b` would still open as a link).
+function gfmWithoutTextPass() {
+  return gfmFromMarkdown().map((extension) => ({ ...extension, transforms: [] }));
+}
+
 const options = {
   extensions: [gfm(), math({ singleDollarTextMath: true }), blockDirectives()],
-  mdastExtensions: [gfmFromMarkdown(), mathFromMarkdown(), directiveFromMarkdown()],
+  mdastExtensions: [gfmWithoutTextPass(), mathFromMarkdown(), directiveFromMarkdown()],
 };
 
 /** Parses a body into the libraries' syntax tree, before the dialect's own passes. */
@@ -68,11 +75,14 @@ function parseSections(body, starts, closedAtEnd) {
   }
   const children = [];
   let line = 0;
+  // The parser leaves a leading byte-order mark out of the offsets of the first section only; the other
+  // sections are made to count the same way, so that one shift past the mark fits all of them.
+  const bom = body.charCodeAt(0) === 0xfeff ? 1 : 0;
   for (let k = 0; k < trees.length; k++) {
     const from = bounds[k];
     const to = bounds[k + 1];
     for (const child of trees[k].children) {
-      shift(child, line, from, new Set());
+      shift(child, line, k === 0 ? from : from - bom, new Set());
       children.push(child);
     }
     for (let i = body.indexOf('\n', from); i >= 0 && i < to; i = body.indexOf('\n', i + 1)) line++;

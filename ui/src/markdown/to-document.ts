@@ -22,6 +22,7 @@ import { markdownSchema as schema } from './schema';
 import type { RawPreview } from './types';
 import { matchQuoteCalloutMarker } from './callout-marker';
 import { plainText } from './plain-text';
+import { recordSource, type InlineRun } from './source-map';
 
 interface Definition {
   url: string;
@@ -72,8 +73,43 @@ export function treeToDocument(tree: Root, body: string): PMNode {
 
 function blocks(children: RootContent[], ctx: Context, topLevel: boolean): PMNode[] {
   const grouped = topLevel ? children : groupDetails(children);
-  const out = grouped.map((child) => block(child, ctx, topLevel));
+  const out = grouped.map((child) => located(block(child, ctx, topLevel), child));
   return out.length ? out : [schema.node('paragraph')];
+}
+
+/** Remembers where a node built from `from` came from (when `from` has offsets and nothing else did). */
+function located<T extends PMNode>(node: T, from: Nodes): T {
+  const start = from.position?.start.offset;
+  const end = from.position?.end.offset;
+  if (start !== undefined && end !== undefined && !sourceKnown.has(node)) {
+    recordSource(node, { start, end });
+    sourceKnown.add(node);
+  }
+  return node;
+}
+
+const sourceKnown = new WeakSet<PMNode>();
+
+/** A text block with the runs of its inline content. */
+function textBlock(
+  type: 'paragraph' | 'heading',
+  attrs: Record<string, unknown> | null,
+  node:
+    Paragraph | Extract<RootContent, { type: 'heading' }> | Extract<Nodes, { type: 'tableCell' }>,
+  ctx: Context,
+): PMNode {
+  const runs: InlineRun[] = [];
+  const content = inlines(node.children, ctx, [], runs);
+  const built = schema.node(type, attrs, content);
+  const start = node.position?.start.offset;
+  const end = node.position?.end.offset;
+  if (start !== undefined && end !== undefined) {
+    const size = runs.reduce((n, r) => n + r.size, 0);
+    const usable = !runs.some((r) => r.start < 0) && size === built.content.size;
+    recordSource(built, { start, end, runs: usable ? runs : null });
+    sourceKnown.add(built);
+  }
+  return built;
 }
 
 function rawSource(node: Nodes, ctx: Context, topLevel: boolean): string {
@@ -103,10 +139,10 @@ function block(node: RootContent, ctx: Context, topLevel: boolean): PMNode {
     case 'paragraph': {
       const viewer = modelViewerText(node);
       if (viewer !== null) return rawBlock(viewer, htmlBlockPreview(viewer));
-      return schema.node('paragraph', null, inlines(node.children, ctx, []));
+      return textBlock('paragraph', null, node, ctx);
     }
     case 'heading':
-      return schema.node('heading', { level: node.depth }, inlines(node.children, ctx, []));
+      return textBlock('heading', { level: node.depth }, node, ctx);
     case 'blockquote':
       return (
         quoteCallout(node, ctx) ??
@@ -166,11 +202,20 @@ function quoteCallout(node: Blockquote, ctx: Context): PMNode | null {
   const marker = matchQuoteCalloutMarker(text.value);
   if (!marker) return null;
   const rest = text.value.slice(marker.length);
+  // What follows the marker line starts after that line's break and the next line's quote prefix.
+  const restStart = afterMarkerLine(text, marker.length, ctx.body);
+  const moved = (n: Nodes) =>
+    restStart === null || !n.position
+      ? { position: undefined }
+      : { position: { start: { ...n.position.start, offset: restStart }, end: n.position.end } };
   const firstChildren = rest
-    ? [{ ...text, value: rest }, ...first.children.slice(1)]
+    ? [{ ...text, value: rest, ...moved(text) }, ...first.children.slice(1)]
     : first.children.slice(1);
   const children = firstChildren.length
-    ? [{ ...first, children: firstChildren } as Paragraph, ...node.children.slice(1)]
+    ? [
+        { ...first, children: firstChildren, ...moved(first) } as Paragraph,
+        ...node.children.slice(1),
+      ]
     : node.children.slice(1);
   return schema.node(
     'callout',
@@ -184,6 +229,18 @@ function quoteCallout(node: Blockquote, ctx: Context): PMNode | null {
     },
     blocks(children, ctx, false),
   );
+}
+
+function afterMarkerLine(text: Text, markerLength: number, body: string): number | null {
+  const start = text.position?.start.offset;
+  if (start === undefined) return null;
+  const marker = text.value.slice(0, markerLength);
+  if (!marker.endsWith('\n')) return null;
+  const lineEnd = body.indexOf('\n', start);
+  if (lineEnd < 0 || body.slice(start, lineEnd).replace(/\r$/, '') !== marker.slice(0, -1))
+    return null;
+  const prefix = /^[ \t]*(?:>[ \t]?)?/.exec(body.slice(lineEnd + 1, lineEnd + 12))![0];
+  return lineEnd + 1 + prefix.length;
 }
 
 function directiveCallout(node: ContainerDirective, ctx: Context): PMNode | null {
@@ -214,7 +271,7 @@ function directiveCallout(node: ContainerDirective, ctx: Context): PMNode | null
 }
 
 function list(node: Extract<RootContent, { type: 'list' }>, ctx: Context): PMNode {
-  const items = node.children.map((item) => listItem(item as ListItem, ctx));
+  const items = node.children.map((item) => located(listItem(item as ListItem, ctx), item));
   return schema.node(
     'list',
     {
@@ -234,7 +291,7 @@ function listItem(node: ListItem, ctx: Context): PMNode {
   // Items hold paragraphs, headings and lists only; anything else keeps the whole list as source.
   if (!children.every((c) => LIST_ITEM_CHILDREN.has(c.type))) throw new Unrepresentable();
   const content = children.map((child) =>
-    child.type === 'list' ? list(child, ctx) : block(child, ctx, false),
+    located(child.type === 'list' ? list(child, ctx) : block(child, ctx, false), child),
   );
   return schema.node(
     'listItem',
@@ -246,14 +303,20 @@ function listItem(node: ListItem, ctx: Context): PMNode {
 function table(node: Table, ctx: Context): PMNode {
   const align = node.align ?? [];
   const rows = node.children.map((row, r) =>
-    schema.node(
-      'tableRow',
-      null,
-      row.children.map((cell, c) =>
-        schema.node(r === 0 ? 'tableHeader' : 'tableCell', { align: align[c] ?? null }, [
-          schema.node('paragraph', null, inlines(cell.children, ctx, [])),
-        ]),
+    located(
+      schema.node(
+        'tableRow',
+        null,
+        row.children.map((cell, c) =>
+          located(
+            schema.node(r === 0 ? 'tableHeader' : 'tableCell', { align: align[c] ?? null }, [
+              textBlock('paragraph', null, cell, ctx),
+            ]),
+            cell,
+          ),
+        ),
       ),
+      row,
     ),
   );
   return schema.node('table', null, rows);
@@ -281,7 +344,9 @@ function inlineSource(node: Nodes, ctx: Context): string {
 
 // Underline and font tag pairs of one list of siblings: the marks each sibling gets, and the tag nodes
 // that disappear; null when the tags do not pair up cleanly (they then all stay raw).
-function pairTags(children: PhrasingContent[]): { extra: Mark[][]; tags: Set<number> } | null {
+function pairTags(
+  children: PhrasingContent[],
+): { extra: Mark[][]; tags: Set<number>; ranges: { from: number; to: number }[] } | null {
   const roles = pairInlineTags(children);
   if (!roles) return null;
   const opened: number[] = [];
@@ -306,37 +371,106 @@ function pairTags(children: PhrasingContent[]): { extra: Mark[][]; tags: Set<num
     tags.add(to);
     for (let i = from + 1; i < to; i++) extra[i].push(mark);
   }
-  return { extra, tags };
+  return { extra, tags, ranges };
 }
 
-function inlines(children: PhrasingContent[], ctx: Context, marks: readonly Mark[]): PMNode[] {
+// `runs` collects one run per child (a run starting at -1 when a child has no offsets); underline and font
+// tag pairs become one run from the opening to the closing tag.
+function inlines(
+  children: PhrasingContent[],
+  ctx: Context,
+  marks: readonly Mark[],
+  runs?: InlineRun[],
+): PMNode[] {
   const out: PMNode[] = [];
   const paired = pairTags(children);
   children.forEach((child, i) => {
-    if (paired?.tags.has(i)) return;
-    let own = marks;
-    for (const mark of paired?.extra[i] ?? []) own = addMark(own, mark);
-    inline(child, ctx, own, out);
+    const before = out.length;
+    const childRuns: InlineRun[] | undefined = runs && [];
+    if (!paired?.tags.has(i)) {
+      let own = marks;
+      for (const mark of paired?.extra[i] ?? []) own = addMark(own, mark);
+      inline(child, ctx, own, out, childRuns);
+    }
+    if (runs) runs.push(runOf(child, out, before, childRuns!));
   });
+  if (runs && paired) mergePairedRuns(runs, paired.ranges);
   return out;
 }
 
-function inline(node: PhrasingContent, ctx: Context, marks: readonly Mark[], out: PMNode[]): void {
+function runOf(
+  child: PhrasingContent,
+  out: PMNode[],
+  before: number,
+  children: InlineRun[],
+): InlineRun {
+  let size = 0;
+  for (let k = before; k < out.length; k++) size += out[k].nodeSize;
+  const start = child.position?.start.offset ?? -1;
+  const end = child.position?.end.offset ?? -1;
+  if (start < 0 || end < 0) return { start: -1, end: -1, size, kind: 'atom' };
+  if (child.type === 'text') return { start, end, size, kind: 'text', value: child.value };
+  const markName =
+    child.type === 'emphasis'
+      ? 'em'
+      : child.type === 'strong'
+        ? 'strong'
+        : child.type === 'delete'
+          ? 'strike'
+          : child.type === 'link'
+            ? 'link'
+            : null;
+  const content = children.length > 0 && !children.some((c) => c.start < 0);
+  if (markName && content && size > 0) {
+    const mark =
+      markName === 'link'
+        ? schema.mark('link', {
+            href: (child as { url: string }).url,
+            title: (child as { title?: string | null }).title ?? null,
+          })
+        : schema.mark(markName);
+    return { start, end, size, kind: 'mark', mark, children };
+  }
+  return { start, end, size, kind: 'atom' };
+}
+
+function mergePairedRuns(runs: InlineRun[], ranges: { from: number; to: number }[]): void {
+  const outer = [...ranges]
+    .sort((a, b) => a.from - b.from || b.to - a.to)
+    .filter((r, i, all) => !all.slice(0, i).some((o) => o.from <= r.from && o.to >= r.to));
+  for (const { from, to } of outer.reverse()) {
+    const group = runs.slice(from, to + 1);
+    const broken = group.some((r) => r.start < 0);
+    runs.splice(from, to - from + 1, {
+      start: broken ? -1 : group[0].start,
+      end: broken ? -1 : group[group.length - 1].end,
+      size: group.reduce((n, r) => n + r.size, 0),
+      kind: 'atom',
+    });
+  }
+}
+
+function inline(
+  node: PhrasingContent,
+  ctx: Context,
+  marks: readonly Mark[],
+  out: PMNode[],
+  runs?: InlineRun[],
+): void {
   switch (node.type) {
     case 'text':
       if (node.value) out.push(schema.text(node.value, marks));
       return;
     case 'inlineCode': {
       if (!node.value) return;
-      const kept = marks.filter((m) => m.type.name === 'link' || m.type.name === 'font');
-      out.push(schema.text(node.value, addMark(kept, schema.mark('code'))));
+      out.push(schema.text(node.value, addMark(marks, schema.mark('code'))));
       return;
     }
     case 'emphasis':
     case 'strong':
     case 'delete': {
       const name = node.type === 'emphasis' ? 'em' : node.type === 'strong' ? 'strong' : 'strike';
-      out.push(...inlines(node.children, ctx, addMark(marks, schema.mark(name))));
+      out.push(...inlines(node.children, ctx, addMark(marks, schema.mark(name)), runs));
       return;
     }
     case 'link': {
@@ -344,6 +478,7 @@ function inline(node: PhrasingContent, ctx: Context, marks: readonly Mark[], out
         node.children,
         ctx,
         addMark(marks, schema.mark('link', { href: node.url, title: node.title ?? null })),
+        runs,
       );
       out.push(...(content.length ? content : [rawInline(inlineSource(node, ctx), null, marks)]));
       return;

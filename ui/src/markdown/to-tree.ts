@@ -160,7 +160,8 @@ interface Item {
   marks: readonly Mark[];
 }
 
-function inlineToTree(parent: PMNode): PhrasingContent[] {
+/** The writer's phrasing nodes of a text block's inline content. */
+export function inlineToTree(parent: PMNode): PhrasingContent[] {
   const items: Item[] = [];
   parent.forEach((child) => {
     if (child.isText) {
@@ -219,9 +220,15 @@ function group(items: Item[]): PhrasingContent[] {
       i++;
       continue;
     }
-    const mark = item.marks[0];
+    const mark = outerMark(items, i);
     let run: Item[] = [];
-    while (i < items.length && items[i].marks.some((m) => m.eq(mark))) {
+    const code = mark.type.name === 'code';
+    while (
+      i < items.length &&
+      items[i].marks.some((m) => m.eq(mark)) &&
+      // Inline code holds plain text only: an item with other marks left opens them outside it.
+      (!code || items[i].marks.length === 1)
+    ) {
       run.push({ ...items[i], marks: items[i].marks.filter((m) => !m.eq(mark)) });
       i++;
     }
@@ -241,6 +248,24 @@ function group(items: Item[]): PhrasingContent[] {
     if (after) out.push(text(after));
   }
   return out;
+}
+
+// The mark to open at `items[i]`: the one that runs furthest from there (so `***A* *B* c**` keeps strong
+// around all of it, and a link whose text holds code stays one link). Code is always innermost: its
+// content is plain text.
+function outerMark(items: Item[], i: number): Mark {
+  let best: Mark | null = null;
+  let bestLength = -1;
+  for (const mark of items[i].marks) {
+    if (mark.type.name === 'code' && items[i].marks.length > 1) continue;
+    let k = i;
+    while (k < items.length && items[k].marks.some((m) => m.eq(mark))) k++;
+    if (k - i > bestLength) {
+      best = mark;
+      bestLength = k - i;
+    }
+  }
+  return best ?? items[i].marks[0];
 }
 
 // Leading and trailing spaces of a marked run are written outside the mark (`* a*` would not be emphasis).

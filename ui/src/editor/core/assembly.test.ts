@@ -62,6 +62,16 @@ describe('handle assembly', () => {
     expect(() => mount(withoutHistory)).toThrow(/no feature answers undo, redo/);
   });
 
+  test('a command id registered by two features is a wiring fault', () => {
+    const boldAgain: FeatureFactory = () => ({
+      name: 'bold-again',
+      commands: () => ({ bold: () => null }),
+    });
+    expect(() => mount([...EDITOR_FEATURES, boldAgain])).toThrow(
+      /command bold is registered twice/,
+    );
+  });
+
   test('the handle answers safely once the editor is destroyed', () => {
     const core = mount();
     core.destroy();

@@ -1,5 +1,5 @@
 import type { Node as PMNode } from 'prosemirror-model';
-import type { EditorState, Plugin, Transaction } from 'prosemirror-state';
+import type { Command, EditorState, Plugin, Transaction } from 'prosemirror-state';
 import type { DirectEditorProps, EditorView } from 'prosemirror-view';
 import type { Translate } from '../../settings/translate';
 import type { CompositionTracker } from '../input/composition';
@@ -30,7 +30,18 @@ export interface EditorContext {
   readonly composition: CompositionTracker;
   /** The live node views, for operations forwarded to all of them. */
   readonly nodeViews: NodeViewRegistry;
+  /** Runs the command a feature registered under `id` (a format id); true if it applied. */
+  runCommand(id: string, params?: CommandParams): boolean;
 }
+
+/** Parameters a command may take (the size of a new table). */
+export interface CommandParams {
+  rows?: number;
+  columns?: number;
+}
+
+/** Builds the command for one run; null when the parameters make no command. */
+export type CommandBuilder = (params?: CommandParams) => Command | null;
 
 /** A plugin and the place it takes in the editor's plugin order. */
 export interface SlottedPlugin {
@@ -47,6 +58,8 @@ export interface EditorFeature {
   readonly name: string;
   plugins?(): SlottedPlugin[];
   nodeViews?(): NodeViewFactories;
+  /** Commands by id, run by the handle's `format` and by the shortcut table alike. */
+  commands?(): Record<string, CommandBuilder>;
   /**
    * Node types whose top-level blocks must stay rendered even when the
    * document is windowed (a view that holds state the DOM cannot rebuild).

@@ -5,7 +5,13 @@ import { markdownToDocument } from '../../markdown/index';
 import { translate as interfaceTranslate } from '../../settings/translate';
 import { CompositionTracker } from '../input/composition';
 import { NodeViewRegistry, type NodeViewTable } from '../views/node-view-registry';
-import type { EditorContext, EditorFeature, FeatureFactory } from './feature';
+import type {
+  CommandBuilder,
+  CommandParams,
+  EditorContext,
+  EditorFeature,
+  FeatureFactory,
+} from './feature';
 import { EDITOR_FEATURES } from './features';
 import { assembleHandle, type RichEditorHandle } from './handle';
 import { orderPlugins } from './plugin-order';
@@ -26,6 +32,7 @@ export class RichEditorCore {
   private destroyed = false;
   private readonly features: EditorFeature[];
   private readonly context: EditorContext;
+  private readonly commands = new Map<string, CommandBuilder>();
 
   constructor(
     host: HTMLElement,
@@ -59,8 +66,15 @@ export class RichEditorCore {
       translate: (key, values) => (this.props.messages ?? interfaceTranslate)(key, values),
       composition: new CompositionTracker(),
       nodeViews: new NodeViewRegistry(() => this.props),
+      runCommand: (id, params) => this.runCommand(id, params),
     };
     this.features = features.map((create) => create(this.context));
+    for (const feature of this.features) {
+      for (const [id, build] of Object.entries(feature.commands?.() ?? {})) {
+        if (this.commands.has(id)) throw new Error(`command ${id} is registered twice`);
+        this.commands.set(id, build);
+      }
+    }
     this.handle = assembleHandle(
       this.features.map((f) => ({ name: f.name, operations: f.handle?.() ?? {} })),
     );
@@ -109,6 +123,17 @@ export class RichEditorCore {
       if (feature.wrapNodeViews) table = feature.wrapNodeViews(table, blockTypes);
     }
     return table;
+  }
+
+  /** Runs a registered command on the current selection, focusing the editor when it applied. */
+  private runCommand(id: string, params?: CommandParams): boolean {
+    const view = this.context.view();
+    if (!view || !view.editable) return false;
+    const command = this.commands.get(id)?.(params);
+    if (!command) return false;
+    const applied = command(view.state, view.dispatch.bind(view), view);
+    if (applied) view.focus();
+    return applied;
   }
 
   // ---- transaction pipeline ----

@@ -1,4 +1,3 @@
-import { runFormat } from '../commands/commands-feature';
 import type { FeatureFactory } from '../core/feature';
 import { baseKeys, editorKeymap } from './editor-keymap';
 import { userShortcuts } from './user-shortcuts';
@@ -15,7 +14,7 @@ export const keysFeature: FeatureFactory = (ctx) => {
           shortcuts: () => ctx.props().shortcuts?.(),
           claimedShortcuts: () => ctx.props().claimedShortcuts?.() ?? [],
           isComposing,
-          run: (id) => runFormat(ctx, id),
+          run: (id) => ctx.runCommand(id),
         }),
       },
       { slot: 'keymap', plugin: editorKeymap(isComposing) },

@@ -5,7 +5,7 @@ import {
   type CaretAnchor,
   type NormalizedLineIndex,
   type SourcePosition,
-} from './line-index';
+} from '../markdown/line-index';
 
 export interface OutlineEntry {
   level: number;

@@ -1,0 +1,331 @@
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+
+// The whole application in Chromium against the browser fallback: documents open, are edited in
+// each mode with the real editors, and are saved into the page's file store.
+
+let browser: Browser;
+let server: RunningServer;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// demo.md has a footnote definition; the engine writes such documents whole after an edit, so it is
+// edited in the source-mode test instead.
+const SAMPLES = ['notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
+
+async function freshApp(): Promise<Page> {
+  const page = await openPage(browser, server.url + '/');
+  await expect
+    .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
+    .toBe(true);
+  await page.waitForSelector('.md-landing');
+  return page;
+}
+
+/** Runs an async function body in the page with `shell` and `store` bound. */
+function inPage<T>(page: Page, body: string, ...args: unknown[]): Promise<T> {
+  return page.evaluate(
+    ([source, values]) => {
+      const shell = (window as any).__zarvelShell;
+      const store = (window as any).__zarvelHostAdapter.store;
+      return new Function('shell', 'store', 'args', `return (async () => { ${source} })();`)(
+        shell,
+        store,
+        values,
+      );
+    },
+    [body, args] as const,
+  );
+}
+
+const content = (page: Page, path: string) =>
+  inPage<string | undefined>(page, 'return store.content(args[0])', path);
+const stored = (page: Page, path: string) =>
+  inPage<number>(page, 'return store.stat(args[0]).mtime', path);
+const shellState = <T>(page: Page, expression: string) =>
+  inPage<T>(page, `const s = shell.getState(); return ${expression};`);
+
+async function openDocument(page: Page, path: string) {
+  await inPage(page, 'await shell.open(args[0])', path);
+  await expect.poll(() => shellState(page, 's.document && s.document.path')).toBe(path);
+}
+
+/** Types at the very start of the first heading of the rich editor. */
+async function typeAtHeadingStart(page: Page, text: string) {
+  const heading = page.locator('.md-rich-pane .md-editor h1').first();
+  await heading.click({ position: { x: 2, y: 8 } });
+  await page.keyboard.press('Home');
+  await page.keyboard.type(text);
+}
+
+describe('opening, editing and saving', () => {
+  test.each(SAMPLES)(
+    'sample %s: one heading edited in the rich editor saves only that line',
+    async (path) => {
+      const page = await freshApp();
+      const original = (await content(page, path))!;
+      await openDocument(page, path);
+      const heading = (await page.locator('.md-editor h1').first().textContent())!;
+      await typeAtHeadingStart(page, 'Edited ');
+      await expect.poll(() => shellState(page, 's.document.dirty')).toBe(true);
+      // The caret is reported in source terms: "# " and the seven typed characters before it.
+      await expect.poll(() => page.textContent('[data-testid=caret]')).toBe('Ln 1, Col 10');
+      await page.keyboard.press('Control+s');
+      const expected = original.replace(`# ${heading}`, `# Edited ${heading}`);
+      await expect.poll(() => content(page, path)).toBe(expected);
+      await expect.poll(() => page.textContent('[data-testid=saved-state]')).toBe('Saved');
+
+      // Reopened, the document shows the saved text and saving it again writes nothing.
+      await page.keyboard.press('Control+w');
+      await page.waitForSelector('.md-landing');
+      await openDocument(page, path);
+      expect(await page.locator('.md-editor h1').first().textContent()).toBe(`Edited ${heading}`);
+      const before = await stored(page, path);
+      await page.keyboard.press('Control+s');
+      await expect
+        .poll(() => page.textContent('[data-testid=status-message]'))
+        .toBe('Nothing to save: the document is unchanged');
+      expect(await stored(page, path)).toBe(before);
+    },
+  );
+
+  test('source mode: typed text is saved as typed, front matter kept', async () => {
+    const page = await freshApp();
+    const original = (await content(page, 'demo.md'))!;
+    await openDocument(page, 'demo.md');
+    await page.click('.md-mode[data-mode=source]');
+    const area = page.locator('.md-source-pane textarea');
+    await area.click();
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.type('Intro line.\n\n');
+    await page.keyboard.press('Control+s');
+    const front = original.slice(0, original.indexOf('---\n', 4) + 4);
+    await expect
+      .poll(() => content(page, 'demo.md'))
+      .toBe(front + 'Intro line.\n\n' + original.slice(front.length));
+  });
+
+  test('split mode: a source edit reaches the rich pane and the save', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await page.click('.md-mode[data-mode=mixed]');
+    const area = page.locator('.md-source-pane textarea');
+    await area.click();
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('End');
+    await page.keyboard.type(' today');
+    await expect
+      .poll(() => page.locator('.md-rich-pane .md-editor h1').textContent())
+      .toBe('待办事项 today');
+    await page.keyboard.press('Control+s');
+    await expect.poll(() => content(page, 'todo.md')).toMatch(/^# 待办事项 today\n\n- \[x\]/);
+    // A rich edit goes back into the source pane.
+    await typeAtHeadingStart(page, 'My ');
+    await expect.poll(() => area.inputValue()).toMatch(/^# My 待办事项 today\n/);
+  });
+
+  test('browse mode is read-only: typing changes nothing', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await page.click('.md-mode[data-mode=browse]');
+    await page.locator('.md-editor h1').click();
+    await page.keyboard.type('xyz');
+    expect(await shellState(page, 's.document.dirty')).toBe(false);
+    expect(await page.locator('.md-editor h1').textContent()).toBe('待办事项');
+  });
+
+  test('an open file activates its tab; an untitled empty tab is replaced', async () => {
+    const page = await freshApp();
+    await page.keyboard.press('Control+n');
+    await expect.poll(() => page.locator('.md-tab').count()).toBe(1);
+    await openDocument(page, 'todo.md');
+    expect(await page.locator('.md-tab').count()).toBe(1);
+    await openDocument(page, 'demo.md');
+    await openDocument(page, 'todo.md');
+    expect(await page.locator('.md-tab').count()).toBe(2);
+    expect(await page.locator('.md-tab.is-active .md-tab-label').textContent()).toBe('todo.md');
+    await page.keyboard.press('Control+Tab');
+    await expect
+      .poll(() => page.locator('.md-tab.is-active .md-tab-label').textContent())
+      .toBe('demo.md');
+    await expect.poll(() => page.title()).toBe('demo.md');
+  });
+
+  test('a .md above the Markdown limit asks before opening; a .log of that size does not', async () => {
+    // The limit is read from the stored preferences; a small one keeps the page's text area quick.
+    const page = await freshApp();
+    await page.evaluate(() =>
+      localStorage.setItem('zarvel.settings.v1', JSON.stringify({ markdownLimitMB: 1 })),
+    );
+    await page.reload();
+    await page.waitForSelector('.md-landing');
+    await inPage(
+      page,
+      `const big = ('x'.repeat(999) + '\\n').repeat(1536);
+       store.write('big.md', big);
+       store.write('big.log', big);`,
+    );
+    void inPage(page, 'await shell.open("big.md")');
+    await page.waitForSelector('.md-dialog[data-question=tooLarge]');
+    expect(await page.textContent('.md-dialog-body')).toContain('1.5 MB');
+    expect(await page.textContent('.md-dialog-body')).toContain('1.0 MB');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.md-dialog', { state: 'detached' });
+    expect(await shellState(page, 's.document')).toBeNull();
+    await openDocument(page, 'big.log');
+    expect(await page.locator('.md-dialog').count()).toBe(0);
+    expect(await shellState(page, 's.mode')).toBe('source');
+  });
+});
+
+describe('conflicts and questions', () => {
+  test('a save after an outside change offers reload, overwrite and save as; overwrite writes', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await inPage(
+      page,
+      'await new Promise((r) => setTimeout(r, 5)); store.write("todo.md", "outside\\n")',
+    );
+    await typeAtHeadingStart(page, 'Mine ');
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('.md-conflict');
+    const actions = await page
+      .locator('.md-conflict button')
+      .evaluateAll((buttons) => buttons.map((button) => button.getAttribute('data-action')));
+    expect(actions).toEqual(['reload', 'overwrite', 'saveAs']);
+    expect(await page.getAttribute('.md-error', 'data-code')).toBe('conflict');
+    expect(await content(page, 'todo.md')).toBe('outside\n');
+    await page.click('.md-conflict button[data-action=overwrite]');
+    await expect.poll(() => content(page, 'todo.md')).toMatch(/^# Mine 待办事项\n/);
+    await page.waitForSelector('.md-conflict', { state: 'detached' });
+  });
+
+  test('a deleted file shows keep and save as', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await inPage(page, 'await shell.fileChanged({ path: "todo.md", exists: false, mtime: null })');
+    await page.waitForSelector('.md-conflict[data-conflict=deleted]');
+    const actions = await page
+      .locator('.md-conflict button')
+      .evaluateAll((buttons) => buttons.map((button) => button.getAttribute('data-action')));
+    expect(actions).toEqual(['keep', 'saveAs']);
+    await page.click('.md-conflict button[data-action=keep]');
+    await page.waitForSelector('.md-conflict', { state: 'detached' });
+  });
+
+  test('save as .txt switches to source mode and back to .md keeps it', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    page.once('dialog', (dialog) => void dialog.accept('todo.txt'));
+    await inPage(page, 'await shell.save(true)');
+    await expect.poll(() => shellState(page, 's.mode')).toBe('source');
+    expect(await page.textContent('[data-testid=status-message]')).toContain('plain text');
+    expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(true);
+    page.once('dialog', (dialog) => void dialog.accept('todo2.md'));
+    await inPage(page, 'await shell.save(true)');
+    await expect
+      .poll(() => page.textContent('[data-testid=status-message]'))
+      .toBe('Saved as Markdown.');
+    expect(await shellState(page, 's.mode')).toBe('source');
+    expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(false);
+    expect(await content(page, 'todo2.md')).toBe(await content(page, 'todo.md'));
+  });
+
+  test('closing the window with a dirty background tab activates it and asks', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'Dirty ');
+    await openDocument(page, 'demo.md');
+    expect(await inPage(page, 'return shell.closeRequested()')).toBe(true);
+    await page.waitForSelector('.md-dialog[data-question=unsaved]');
+    expect(await page.locator('.md-tab.is-active .md-tab-label').textContent()).toBe('todo.md');
+    expect(await page.textContent('.md-dialog-body')).toContain('todo.md');
+    await page.click('.md-dialog button[data-answer=cancel]');
+    await page.waitForSelector('.md-dialog', { state: 'detached' });
+    expect(await page.locator('.md-tab').count()).toBe(2);
+  });
+
+  test('Ctrl+W on a dirty tab asks; Ctrl+Z and Ctrl+Shift+Z work across a save', async () => {
+    const page = await freshApp();
+    const original = (await content(page, 'todo.md'))!;
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'A');
+    await page.keyboard.press('Control+s');
+    await expect.poll(() => content(page, 'todo.md')).toMatch(/^# A待办事项/);
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => page.locator('.md-editor h1').textContent()).toBe('待办事项');
+    await page.keyboard.press('Control+Shift+z');
+    await expect.poll(() => page.locator('.md-editor h1').textContent()).toBe('A待办事项');
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+w');
+    await page.waitForSelector('.md-dialog[data-question=unsaved]');
+    await page.click('.md-dialog button[data-answer=save]');
+    await page.waitForSelector('.md-landing');
+    expect(await content(page, 'todo.md')).toBe(original);
+  });
+});
+
+describe('tab bar', () => {
+  test('a tab dragged onto another takes its place', async () => {
+    const page = await freshApp();
+    for (const path of ['todo.md', 'demo.md', 'notes/大纲与文件树.md'])
+      await openDocument(page, path);
+    await page.dragAndDrop('.md-tab:nth-child(3)', '.md-tab:nth-child(1)');
+    await expect
+      .poll(() => page.locator('.md-tab-label').allTextContents())
+      .toEqual(['大纲与文件树.md', 'todo.md', 'demo.md']);
+  });
+
+  test('the tab menu closes the others, asking once about the dirty ones', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'T ');
+    await openDocument(page, 'demo.md');
+    await openDocument(page, 'notes/大纲与文件树.md');
+    await page.click('.md-tab:nth-child(2)', { button: 'right' });
+    await page.waitForSelector('.md-menu');
+    const entries = await page
+      .locator('.md-menu-item')
+      .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
+    expect(entries).toEqual([
+      'tab.openInSplit',
+      'tab.close',
+      'tab.closeOthers',
+      'tab.closeRight',
+      'tab.closeUnmodified',
+      'tab.closeAll',
+      'tab.copyPath',
+      'context.reveal',
+    ]);
+    await page.click('.md-menu-item[data-key="tab.closeOthers"]');
+    await page.waitForSelector('.md-dialog[data-question=closeMany]');
+    expect(await page.textContent('.md-dialog-body')).toContain('todo.md');
+    await page.click('.md-dialog button[data-answer=dontSave]');
+    await expect.poll(() => page.locator('.md-tab-label').allTextContents()).toEqual(['demo.md']);
+    // The closed tabs can be reopened from the menu, the latest first.
+    await page.click('.md-tab', { button: 'right' });
+    await page.click('.md-menu-item[data-key="tab.reopen"]');
+    await expect
+      .poll(() => page.locator('.md-tab.is-active .md-tab-label').textContent())
+      .toBe('大纲与文件树.md');
+  });
+
+  test('the reference pane shows another tab read-only, and activating it clears the pane', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await openDocument(page, 'demo.md');
+    await page.click('.md-tool[data-command=reference]');
+    await page.waitForSelector('.md-reference .md-editor');
+    expect(await page.locator('.md-reference .md-editor h1').textContent()).toBe('待办事项');
+    expect(await page.getAttribute('.md-reference .md-editor', 'contenteditable')).toBe('false');
+    await page.click('.md-tab:nth-child(1)');
+    await page.waitForSelector('.md-reference', { state: 'detached' });
+  });
+});

@@ -1,0 +1,74 @@
+import { displayPath, formatSize } from '../paths';
+import { documentName, message, t, useLocale, useShellState } from './use-shell';
+
+const MODE_KEYS = {
+  source: 'mode.source',
+  mixed: 'mode.mixed',
+  edit: 'mode.edit',
+  browse: 'mode.browse',
+};
+
+export function StatusBar() {
+  const state = useShellState();
+  const locale = useLocale();
+  const document = state.document;
+  const name = document ? documentName(document.path) : t('app.noFile');
+  const size = document && document.path !== null ? document.sizeBytes : null;
+  const count = state.totalLines > 0 ? Math.floor(state.totalLines) : 1;
+  return (
+    <footer className="md-status" data-environment={state.environment}>
+      <span
+        className="md-status-name"
+        title={document?.path ? displayPath(document.path) : undefined}
+      >
+        {name}
+      </span>
+      {document && (
+        <span
+          className={`md-status-saved${document.dirty ? ' is-dirty' : ''}`}
+          data-testid="saved-state"
+          title={document.dirty ? t('app.dirtyTip') : undefined}
+        >
+          {t(document.dirty ? 'status.unsaved' : 'status.saved')}
+        </span>
+      )}
+      <span className="md-status-message" aria-live="polite" data-testid="status-message">
+        {state.status?.map(message).join(t('app.listSeparator')) ?? ''}
+      </span>
+      <span className="md-status-spacer" />
+      {document && (
+        <>
+          <span
+            className="md-status-cell"
+            data-testid="caret"
+            title={t(state.caret ? 'status.caretHint' : 'status.caretOutside')}
+          >
+            {state.caret ? t('status.lineColumn', { ...state.caret }) : '—'}
+          </span>
+          <span className="md-status-cell" title={t('status.totalLinesTip')} data-testid="lines">
+            {t('status.lines', { count })}
+          </span>
+          <span
+            className="md-status-cell"
+            data-testid="size"
+            title={
+              size === null
+                ? t('status.sizeUnknown')
+                : t('status.bytes', { bytes: size.toLocaleString(locale) })
+            }
+          >
+            {size === null ? '—' : formatSize(size)}
+          </span>
+          <span className="md-status-cell md-status-mode" data-testid="mode">
+            {t(MODE_KEYS[state.mode])}
+          </span>
+        </>
+      )}
+      {state.environment === 'browser' && (
+        <span className="md-status-cell md-status-browser" title={t('status.browser')}>
+          {t('app.browserMode')}
+        </span>
+      )}
+    </footer>
+  );
+}
