@@ -41,7 +41,10 @@ async function open(text: string, p: Page = page) {
     w.blocksEditor?.destroy();
     const host = document.getElementById('host')!;
     host.innerHTML = '';
-    w.blocksEditor = new w.editorModule.RichEditorCore(host, { initialText: text, autoFocus: false });
+    w.blocksEditor = new w.editorModule.RichEditorCore(host, {
+      initialText: text,
+      autoFocus: false,
+    });
     w.ed = w.blocksEditor.handle;
   }, text);
 }
@@ -69,7 +72,7 @@ describe('rendered blocks', () => {
     const mermaid = page.locator('.md-code-wrap[data-lang="mermaid"]');
     await mermaid.locator('.md-preview svg[id^="md-diagram-"]').waitFor();
     await expect.poll(() => mermaid.getAttribute('data-preview')).toBe('on');
-    expect(await mermaid.locator('.md-preview svg').textContent()).toContain('Save changed blocks');
+    expect(await mermaid.locator('.md-preview svg').textContent()).toContain('Keep the file');
     const chart = page.locator('.md-code-wrap[data-lang="echarts"] .md-preview canvas');
     await chart.first().waitFor();
     const size = await chart.first().evaluate((c: HTMLCanvasElement) => [c.width, c.height]);
@@ -99,7 +102,8 @@ describe('rendered blocks', () => {
     expect(await linked.locator('b').textContent()).toBe('Raw');
     expect(await linked.locator('a').getAttribute('onclick')).toBeNull();
     expect(await linked.getAttribute('title')).toMatch(/allowlist|白名单/);
-    const refused = page.locator('.md-html-block.md-raw');
+    // HTML outside the allowlist has no preview at all: it stays raw source.
+    const refused = page.locator('div.md-raw', { hasText: 'Refused' });
     expect(await refused.textContent()).toContain('<script>alert(1)</script>');
     expect(await refused.getAttribute('title')).toMatch(/byte for byte|逐字节/);
     expect(await page.locator('script', { hasText: 'alert' }).count()).toBe(0);
@@ -156,7 +160,12 @@ describe('editing inside a block changes only that block', () => {
     await page.keyboard.type('\nconst n = 1;');
     await expect
       .poll(() => saved(RICH_DOCUMENT))
-      .toBe(RICH_DOCUMENT.replace('  return `Hello, ${name}!`;\n}\n', '  return `Hello, ${name}!`;\n}\nconst n = 1;\n'));
+      .toBe(
+        RICH_DOCUMENT.replace(
+          '  return `Hello, ${name}!`;\n}\n',
+          '  return `Hello, ${name}!`;\n}\nconst n = 1;\n',
+        ),
+      );
     // The embedded editor colours its own text.
     await expect.poll(() => code.locator('.cm-content .md-hl-keyword').count()).toBeGreaterThan(2);
     await page.keyboard.press('Escape');
@@ -236,9 +245,7 @@ describe('the table toolbar', () => {
   const cells = () =>
     page
       .locator('table.md-table tr')
-      .evaluateAll((rows) =>
-        rows.map((r) => [...r.children].map((c) => c.textContent ?? '')),
-      );
+      .evaluateAll((rows) => rows.map((r) => [...r.children].map((c) => c.textContent ?? '')));
 
   async function inCell(text: string) {
     await page.locator('table.md-table td, table.md-table th', { hasText: text }).click();
@@ -250,11 +257,51 @@ describe('the table toolbar', () => {
   }
 
   test.each([
-    ['insertRowAbove', '1', [['a', 'b'], ['', ''], ['1', '2'], ['3', '4']]],
-    ['insertColumnRight', '1', [['a', 'b', ''], ['1', '2', ''], ['3', '4', '']]],
-    ['moveRowDown', '1', [['a', 'b'], ['3', '4'], ['1', '2']]],
-    ['moveColumnRight', '1', [['b', 'a'], ['2', '1'], ['4', '3']]],
-    ['deleteRow', 'a', [['1', '2'], ['3', '4']]],
+    [
+      'insertRowAbove',
+      '1',
+      [
+        ['a', 'b'],
+        ['', ''],
+        ['1', '2'],
+        ['3', '4'],
+      ],
+    ],
+    [
+      'insertColumnRight',
+      '1',
+      [
+        ['a', '', 'b'],
+        ['1', '', '2'],
+        ['3', '', '4'],
+      ],
+    ],
+    [
+      'moveRowDown',
+      '1',
+      [
+        ['a', 'b'],
+        ['3', '4'],
+        ['1', '2'],
+      ],
+    ],
+    [
+      'moveColumnRight',
+      '1',
+      [
+        ['b', 'a'],
+        ['2', '1'],
+        ['4', '3'],
+      ],
+    ],
+    [
+      'deleteRow',
+      'a',
+      [
+        ['1', '2'],
+        ['3', '4'],
+      ],
+    ],
     ['deleteColumn', '2', [['a'], ['1'], ['3']]],
   ])('%s from the cell %j', async (op, cell, expected) => {
     await open(TABLE);
@@ -284,7 +331,9 @@ describe('the table toolbar', () => {
       ['1', '2', ''],
     ]);
     await inCell('b');
-    const center = page.locator('.md-table-bar button[aria-label="Align center"], .md-table-bar button[aria-label="居中"]');
+    const center = page.locator(
+      '.md-table-bar button[aria-label="Align center"], .md-table-bar button[aria-label="居中"]',
+    );
     await center.click();
     expect(await saved(TABLE)).toContain(':-:');
     await expect.poll(() => center.getAttribute('aria-pressed')).toBe('true');
