@@ -363,3 +363,39 @@ describe('loading', () => {
     await fresh.context().close();
   });
 });
+
+describe('the block drag handle', () => {
+  const TEXT = ['first', '', 'second', '', 'third', ''].join('\n');
+
+  async function drag(from: string, toY: (boxes: { y: number; height: number }[]) => number) {
+    await open(TEXT);
+    const paragraphs = page.locator('.md-editor > p');
+    const boxes = await paragraphs.evaluateAll((ps) =>
+      ps.map((p) => {
+        const r = p.getBoundingClientRect();
+        return { y: r.top, height: r.height };
+      }),
+    );
+    await page.locator('.md-editor > p', { hasText: from }).hover();
+    const handle = page.locator('.block-drag-handle.is-visible');
+    await handle.waitFor();
+    const box = (await handle.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, toY(boxes), { steps: 4 });
+    await page.mouse.up();
+  }
+  const order = () => page.locator('.md-editor > p').allTextContents();
+
+  test('dropping a block below the last one moves it to the end', async () => {
+    await drag('first', (b) => b[2].y + b[2].height + 4);
+    expect(await order()).toEqual(['second', 'third', 'first']);
+    expect(await saved(TEXT)).toBe('second\n\nthird\n\nfirst\n');
+  });
+
+  test('dropping the second block just below itself changes nothing', async () => {
+    await drag('second', (b) => b[2].y + 1);
+    expect(await order()).toEqual(['first', 'second', 'third']);
+    expect(await saved(TEXT)).toBe(TEXT);
+  });
+});

@@ -3,6 +3,7 @@ import type { FeatureFactory } from '../core/feature';
 import type { EditorNodeView, NodeViewFactories } from '../views/node-view-registry';
 import './blocks.css';
 import { codeBlockView } from './code-block-view';
+import { blockDragHandle } from './drag-handle';
 import { detailsView, listItemView, quoteCalloutView } from './container-views';
 import { blockEnv } from './env';
 import { mathView } from './math-view';
@@ -53,6 +54,7 @@ export const blocksFeature: FeatureFactory = (ctx) => {
       callout: (node) => (callout(node) ? quoteCalloutView(env, node) : genericCallout(node)),
     }),
     plugins: () => [
+      { slot: 'block-drag', plugin: blockDragHandle(ctx) },
       {
         slot: 'previews',
         plugin: new Plugin({
