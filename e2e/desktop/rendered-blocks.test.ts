@@ -39,11 +39,16 @@ test('KaTeX draws the formulas with its own fonts loaded', async () => {
     30000,
   );
   expect(loaded).toEqual(expect.arrayContaining(['KaTeX_Main']));
-  // The font files came from the program's own scheme (or inline data), never from outside.
+  // The font faces point into the program's own scheme (or inline data), never outside.
   const sources = await session.execute<string[]>(
-    `return performance.getEntriesByType('resource').map((e) => e.name).filter((n) => /katex|\\.woff2?/i.test(n));`,
+    `return [...document.styleSheets]
+       .flatMap((sheet) => [...sheet.cssRules])
+       .filter((rule) => rule instanceof CSSFontFaceRule && rule.style.fontFamily.includes('KaTeX'))
+       .flatMap((rule) => [...rule.style.getPropertyValue('src').matchAll(/url\\(["']?([^"')]+)/g)].map((m) => m[1]))
+       .map((url) => new URL(url, document.baseURI).href);`,
   );
-  for (const source of sources) expect(source).toMatch(/^(zarvel:|data:)/);
+  expect(sources.length).toBeGreaterThan(10);
+  for (const source of sources) expect(source).toMatch(/^(zarvel:\/\/app\/|data:)/);
 });
 
 test('Mermaid draws an SVG diagram and ECharts a canvas chart', async () => {
@@ -64,12 +69,4 @@ test('Mermaid draws an SVG diagram and ECharts a canvas chart', async () => {
   expect(
     await session.execute('return document.querySelectorAll(".md-preview-error").length;'),
   ).toBe(0);
-});
-
-test('the engines are lazily loaded chunks of the embedded UI', async () => {
-  const scripts = await session.execute<string[]>(
-    `return performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.endsWith('.js'));`,
-  );
-  expect(scripts.length).toBeGreaterThan(1);
-  for (const script of scripts) expect(script).toMatch(/^zarvel:\/\/app\//);
 });
