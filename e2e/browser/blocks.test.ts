@@ -399,3 +399,55 @@ describe('the block drag handle', () => {
     expect(await saved(TEXT)).toBe(TEXT);
   });
 });
+
+describe('wiki links and tags', () => {
+  test('links, embeds and tags are decorated and a Ctrl+click opens the note', async () => {
+    await page.evaluate((text) => {
+      const w = window as any;
+      w.blocksEditor?.destroy();
+      const host = document.getElementById('host')!;
+      host.innerHTML = '';
+      w.opened = [];
+      w.blocksEditor = new w.editorModule.RichEditorCore(host, {
+        initialText: text,
+        autoFocus: false,
+        onOpenNote: (target: string, anchor: string | null) => w.opened.push([target, anchor]),
+      });
+      w.ed = w.blocksEditor.handle;
+    }, RICH_DOCUMENT);
+    const link = page.locator('.md-wikilink');
+    expect(await link.getAttribute('data-wikilink')).toBe('Other note');
+    expect(await link.getAttribute('data-anchor')).toBe('Part');
+    expect(await page.locator('.md-embed').getAttribute('data-wikilink')).toBe('diagram.png');
+    expect(await page.locator('img.md-embed-image').getAttribute('alt')).toBe('diagram.png');
+    expect(await page.locator('.md-tag').evaluateAll((t) => t.map((x) => x.textContent))).toEqual([
+      '#project/zarvel',
+    ]);
+    await link.click({ modifiers: ['Control'] });
+    expect(await page.evaluate(() => (window as any).opened)).toEqual([['Other note', 'Part']]);
+    expect(await saved(RICH_DOCUMENT)).toBe(RICH_DOCUMENT);
+  });
+
+  test('typing [[ offers note names and Enter completes the link', async () => {
+    await page.evaluate(() => {
+      const w = window as any;
+      w.blocksEditor?.destroy();
+      const host = document.getElementById('host')!;
+      host.innerHTML = '';
+      w.blocksEditor = new w.editorModule.RichEditorCore(host, {
+        initialText: 'start\n',
+        noteNames: () => ['Zeta', 'Alpha notes', ' Alpha ', 'Beta'],
+      });
+      w.ed = w.blocksEditor.handle;
+    });
+    await page.locator('.md-editor p').click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' [[al');
+    const items = page.locator('.md-wiki-popup .md-wiki-item');
+    await expect.poll(() => items.allTextContents()).toEqual(['Alpha', 'Alpha notes']);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.locator('.md-wiki-popup').count()).toBe(0);
+    expect(await saved('start\n')).toBe('start [[Alpha notes]]\n');
+  });
+});
