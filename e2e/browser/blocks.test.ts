@@ -109,6 +109,8 @@ describe('rendered blocks', () => {
     expect(await page.locator('script', { hasText: 'alert' }).count()).toBe(0);
     expect(await page.locator('sup.md-footnote-ref').textContent()).toBe('[1]');
     expect(await page.locator('div.md-footnote').textContent()).toContain('The footnote text.');
+    // An image alone in its paragraph is laid out as a block.
+    expect(await page.locator('.md-image-wrap').getAttribute('data-alone')).toBe('');
     const img = page.locator('img.md-image');
     expect(await img.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(await img.getAttribute('title')).toBe('Logo');
@@ -347,6 +349,20 @@ describe('the table toolbar', () => {
 });
 
 describe('loading', () => {
+  test('without custom highlights, code is coloured by decorations', async () => {
+    const fresh = await openFixturePage();
+    await fresh.evaluate(() => {
+      (window as any).Highlight = undefined;
+    });
+    await open(PLAIN_DOCUMENT, fresh);
+    const strings = fresh.locator('pre.md-codeBlock .md-hl-string');
+    await expect.poll(() => strings.allTextContents()).toEqual(['"hi"']);
+    expect(await fresh.locator('pre.md-codeBlock .md-hl-builtin').allTextContents()).toEqual([
+      'print',
+    ]);
+    await fresh.context().close();
+  });
+
   test('a document without diagrams loads no diagram or chart library', async () => {
     const fresh = await openFixturePage();
     const requests: string[] = [];

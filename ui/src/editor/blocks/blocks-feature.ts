@@ -3,7 +3,10 @@ import type { FeatureFactory } from '../core/feature';
 import type { EditorNodeView, NodeViewFactories } from '../views/node-view-registry';
 import './blocks.css';
 import { codeBlockView } from './code-block-view';
+import { hasCustomHighlights } from '../../render/previews/index';
+import { codeHighlightFallback } from './code-highlight-fallback';
 import { blockDragHandle } from './drag-handle';
+import { imageLayout } from './image-layout';
 import { detailsView, listItemView, quoteCalloutView } from './container-views';
 import { blockEnv } from './env';
 import { mathView } from './math-view';
@@ -55,6 +58,10 @@ export const blocksFeature: FeatureFactory = (ctx) => {
     }),
     plugins: () => [
       { slot: 'block-drag', plugin: blockDragHandle(ctx) },
+      { slot: 'image-layout', plugin: imageLayout() },
+      ...(hasCustomHighlights()
+        ? []
+        : [{ slot: 'code-highlight' as const, plugin: codeHighlightFallback(ctx.composition) }]),
       {
         slot: 'previews',
         plugin: new Plugin({
