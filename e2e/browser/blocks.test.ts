@@ -242,6 +242,39 @@ describe('editing inside a block changes only that block', () => {
   });
 });
 
+describe('code block fields and actions', () => {
+  const CODE = ['```', 'a', '', 'b', '```', ''].join('\n');
+
+  test('typing a language sets it at once and offers matching names', async () => {
+    await open(CODE);
+    const lang = page.locator('input.md-code-lang');
+    await lang.click();
+    await page.keyboard.type('js');
+    expect(await page.evaluate(() => (window as any).ed.getDocument().firstChild.attrs.lang)).toBe(
+      'js',
+    );
+    const items = page.locator('.md-code-lang-menu.is-open .md-code-lang-item');
+    expect((await items.allTextContents()).slice(0, 4)).toEqual(['js', 'jsx', 'json', 'json5']);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    expect(await saved(CODE)).toBe(CODE.replace('```\na', '```jsx\na'));
+    await page.locator('input.md-code-meta').click();
+    await page.keyboard.type(' title="x" ');
+    expect(await saved(CODE)).toBe(CODE.replace('```\na', '```jsx title="x"\na'));
+  });
+
+  test('convert to text makes one paragraph per line', async () => {
+    await open(CODE);
+    await page.locator('pre.md-codeBlock').click();
+    await page.keyboard.press('Escape');
+    await page.locator('pre.md-codeBlock').click();
+    await page.locator('.md-code-to-text').click();
+    const doc = await page.evaluate(() => (window as any).ed.getDocument().toJSON());
+    expect(doc.content.map((p: any) => p.content?.[0]?.text ?? '')).toEqual(['a', '', 'b']);
+  });
+});
+
 describe('the table toolbar', () => {
   const TABLE = ['| a | b |', '| - | - |', '| 1 | 2 |', '| 3 | 4 |', ''].join('\n');
   const cells = () =>
