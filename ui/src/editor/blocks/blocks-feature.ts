@@ -7,6 +7,7 @@ import { hasCustomHighlights } from '../../render/previews/index';
 import { codeHighlightFallback } from './code-highlight-fallback';
 import { blockDragHandle } from './drag-handle';
 import { imageLayout } from './image-layout';
+import { inlineDelimiters } from './inline-delimiters';
 import { detailsView, listItemView, quoteCalloutView } from './container-views';
 import { blockEnv } from './env';
 import { mathView } from './math-view';
@@ -59,6 +60,7 @@ export const blocksFeature: FeatureFactory = (ctx) => {
     plugins: () => [
       { slot: 'block-drag', plugin: blockDragHandle(ctx) },
       { slot: 'image-layout', plugin: imageLayout() },
+      { slot: 'inline-delimiters', plugin: inlineDelimiters(() => ctx.mode() === 'edit') },
       ...(hasCustomHighlights()
         ? []
         : [{ slot: 'code-highlight' as const, plugin: codeHighlightFallback(ctx.composition) }]),
