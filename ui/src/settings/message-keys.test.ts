@@ -24,7 +24,9 @@ function sourceFiles(folder: string): string[] {
 function keyLiterals(): Array<{ key: string; file: string }> {
   const found: Array<{ key: string; file: string }> = [];
   for (const file of sourceFiles(root)) {
-    if (file.includes(`${join('settings', 'messages')}`)) continue;
+    // The table itself, and the protocol list, whose dotted names are shell operations.
+    if (file.includes(join('settings', 'messages')) || file.endsWith('protocol.generated.ts'))
+      continue;
     const text = readFileSync(file, 'utf8');
     for (const match of text.matchAll(/['"`]([a-z][A-Za-z]*\.[A-Za-z_][\w.]*)['"`]/g)) {
       const key = match[1];

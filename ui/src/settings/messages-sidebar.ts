@@ -48,7 +48,10 @@ export const SIDEBAR_ROWS = {
 
   'search.needFolder': ['Open a folder to search its files.', '请先打开文件夹再搜索。'],
   'search.idle': ['Type to search the folder’s documents.', '输入文字以搜索文件夹中的文档。'],
-  'search.searching': ['Searching… ({scanned} files scanned)', '正在搜索…（已扫描 {scanned} 个文件）'],
+  'search.searching': [
+    'Searching… ({scanned} files scanned)',
+    '正在搜索…（已扫描 {scanned} 个文件）',
+  ],
   'search.empty': ['Nothing found.', '没有找到结果。'],
   'search.summary': ['{matches} matches · {files} files', '{matches} 处匹配 · {files} 个文件'],
   'search.truncated': [

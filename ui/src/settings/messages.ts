@@ -159,13 +159,6 @@ const ROWS = {
   'app.anchorMissing': ['Anchor not found: {href}', '找不到锚点：{href}'],
   'app.errorTitle': ['Error', '错误'],
 
-  'menu.newHint': ['New document ({accel})', '新建文档（{accel}）'],
-  'menu.openHint': ['Open a file ({accel})', '打开文件（{accel}）'],
-  'menu.saveHint': ['Save ({accel})', '保存（{accel}）'],
-  'menu.undoHint': ['Undo ({accel})', '撤销（{accel}）'],
-  'menu.redoHint': ['Redo ({accel})', '重做（{accel}）'],
-
-  'format.groupLabel': ['Format', '格式'],
   'format.heading1': ['Heading 1', '一级标题'],
   'format.heading2': ['Heading 2', '二级标题'],
   'format.bold': ['Bold', '加粗'],

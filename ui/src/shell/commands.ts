@@ -1,3 +1,5 @@
+import { defaultHint, displayAccelerator } from '../settings/shortcuts';
+
 // Command ids the shell answers, and the keyboard shortcuts it claims for them. Format shortcuts
 // (Mod+B and the like) stay with the rich editor's own keymap.
 
@@ -40,15 +42,15 @@ export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = {
   'Mod+/': 'toggleSourceMode',
 };
 
-/** The accelerator texts shown in tooltips. */
+/** The accelerator texts shown in tooltips: the default bindings, which overrides do not change. */
 export const ACCELERATOR_TEXT = {
-  open: 'Ctrl/⌘ + O',
-  new: 'Ctrl/⌘ + N',
-  save: 'Ctrl/⌘ + S',
-  undo: 'Ctrl/⌘ + Z',
-  redo: 'Ctrl/⌘ + Shift + Z',
-  source: 'Ctrl/⌘ + Shift + M',
-  mixed: 'Ctrl/⌘ + Shift + B',
-  edit: 'Ctrl/⌘ + Shift + E',
-  browse: 'Ctrl/⌘ + Shift + V',
+  open: defaultHint('open'),
+  new: defaultHint('new'),
+  save: defaultHint('save'),
+  undo: displayAccelerator('Mod+Z'),
+  redo: displayAccelerator('Mod+Shift+Z'),
+  source: defaultHint('sourceMode'),
+  mixed: defaultHint('mixedMode'),
+  edit: defaultHint('editMode'),
+  browse: defaultHint('browseMode'),
 } as const;

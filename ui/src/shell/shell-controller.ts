@@ -146,6 +146,8 @@ export interface ShellOptions {
   requestFrame?: (callback: () => void) => void;
   /** Writes the browser clipboard (tab menu "copy path"). */
   writeClipboard?: (text: string) => Promise<void>;
+  /** The native menu's other check marks (language and theme), sent with the mode's. */
+  menuChecks?: () => readonly string[];
 }
 
 export const TOAST_MS = 1600;
@@ -169,7 +171,8 @@ export class ShellController {
   private state: ShellState;
   private readonly listeners = new Set<() => void>();
   private readonly host: HostAdapter;
-  private readonly settings: ShellSettings;
+  private settings: ShellSettings;
+  private readonly menuChecks: () => readonly string[];
   private readonly ids = new TabIds();
   private readonly setTimer: (callback: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -204,6 +207,7 @@ export class ShellController {
   constructor(options: ShellOptions) {
     this.host = options.host;
     this.settings = { ...DEFAULT_SETTINGS, ...options.settings };
+    this.menuChecks = options.menuChecks ?? (() => ['langAuto', 'themeSystem']);
     this.setTimer = options.setTimer ?? ((cb, ms) => setTimeout(cb, ms));
     this.clearTimer = options.clearTimer ?? ((handle) => clearTimeout(handle as number));
     this.requestFrame =
@@ -259,7 +263,22 @@ export class ShellController {
 
   private checkedMode: Mode | null = null;
 
-  /** Keeps the native menu's mode check mark with the mode (language and theme are not chosen yet). */
+  /** The open limits changed in the preferences: they apply to the next open. */
+  setLimits(limits: ShellSettings): void {
+    this.settings = { ...limits };
+  }
+
+  /** A failure of work outside the document layer, shown in the error banner. */
+  report(error: unknown): void {
+    this.fail(error);
+  }
+
+  /** Sends the native menu's check marks again: the mode's and the ones the preferences own. */
+  refreshMenuChecked(): void {
+    this.checkMenuMode();
+  }
+
+  /** Keeps the native menu's mode check mark with the mode. */
   private checkMenuMode(): void {
     this.checkedMode = this.state.mode;
     const ids = {
@@ -268,9 +287,7 @@ export class ShellController {
       edit: 'editMode',
       browse: 'browseMode',
     };
-    this.host
-      .setMenuChecked([ids[this.state.mode], 'langAuto', 'themeSystem'])
-      .catch(() => undefined);
+    this.host.setMenuChecked([ids[this.state.mode], ...this.menuChecks()]).catch(() => undefined);
   }
 
   private status(key: string | null, values?: Record<string, unknown>): void {
