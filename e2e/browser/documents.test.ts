@@ -91,7 +91,7 @@ describe('opening, editing and saving', () => {
       await page.keyboard.press('Control+s');
       await expect
         .poll(() => page.textContent('[data-testid=status-message]'))
-        .toBe('Nothing to save: the document is unchanged');
+        .toBe('No changes');
       expect(await stored(page, path)).toBe(before);
     },
   );

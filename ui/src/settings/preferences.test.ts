@@ -1,41 +1,45 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { BrowserHostAdapter } from '../host-adapter/browser-adapter';
+import type { HostAdapter } from '../host-adapter/host-adapter';
 import { MemoryStorage } from '../host-adapter/memory-storage.test-support';
 import { Preferences } from './preferences';
 import { currentLocale } from './translate';
 
 /** The browser adapter with the native menu's side recorded, and menu activations sent by hand. */
-class RecordingHost extends BrowserHostAdapter {
-  labels: Array<Record<string, string>> = [];
-  accelerators: Array<Record<string, string | null>> = [];
-  shortcuts: Array<Record<string, string>> = [];
-  private handlers: Array<(id: string) => void> = [];
-  override async setMenuLabels(labels: Readonly<Record<string, string>>) {
-    this.labels.push({ ...labels });
-  }
-  override async setMenuAccelerators(map: Readonly<Record<string, string | null>>) {
-    this.accelerators.push({ ...map });
-  }
-  override setShortcuts(map: Readonly<Record<string, string>>) {
-    this.shortcuts.push({ ...map });
-    super.setShortcuts(map);
-  }
-  override onMenuCommand(handler: (id: string) => void) {
-    this.handlers.push(handler);
-    const stop = super.onMenuCommand(handler);
+function recordingHost(storage: MemoryStorage) {
+  const host: HostAdapter = new BrowserHostAdapter(window, { storage });
+  const record = {
+    host,
+    labels: [] as Array<Record<string, string>>,
+    accelerators: [] as Array<Record<string, string | null>>,
+    shortcuts: [] as Array<Record<string, string>>,
+    handlers: [] as Array<(id: string) => void>,
+    choose(id: string) {
+      for (const handler of record.handlers) handler(id);
+    },
+  };
+  const dispatch = host.setShortcuts.bind(host);
+  const subscribe = host.onMenuCommand.bind(host);
+  host.setMenuLabels = async (labels) => void record.labels.push({ ...labels });
+  host.setMenuAccelerators = async (map) => void record.accelerators.push({ ...map });
+  host.setShortcuts = (map) => {
+    record.shortcuts.push({ ...map });
+    dispatch(map);
+  };
+  host.onMenuCommand = (handler) => {
+    record.handlers.push(handler);
+    const stop = subscribe(handler);
     return () => {
-      this.handlers = this.handlers.filter((other) => other !== handler);
+      record.handlers = record.handlers.filter((other) => other !== handler);
       stop();
     };
-  }
-  choose(id: string) {
-    for (const handler of this.handlers) handler(id);
-  }
+  };
+  return record;
 }
 
 let storage: MemoryStorage;
-let host: RecordingHost;
+let host: ReturnType<typeof recordingHost>;
 let preferences: Preferences;
 let stop: () => void;
 let checksSent = 0;
@@ -43,10 +47,10 @@ let checksSent = 0;
 function startWith(stored: Record<string, string> = {}) {
   storage = new MemoryStorage();
   for (const [key, value] of Object.entries(stored)) storage.setItem(key, value);
-  host = new RecordingHost(window, { storage });
+  host = recordingHost(storage);
   checksSent = 0;
   preferences = new Preferences({
-    host,
+    host: host.host,
     page: window,
     storage,
     onChecksChanged: () => checksSent++,
