@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import type { ChartEngineId } from '../render/previews/chart-engines';
 import { chordAccelerator, isComposing } from './accelerator';
 import { LOCALE_CHOICES, LOCALE_MENU_IDS, type LocaleChoice } from './language';
 import { MENU_LABEL_KEYS } from './menu-labels';
@@ -59,12 +60,17 @@ function LimitField(props: { id: string; value: number; onApply(value: number): 
   );
 }
 
-function AliasField(props: { label: string; value: string[]; onApply(value: string[]): void }) {
+function AliasField(props: {
+  engine: ChartEngineId;
+  label: string;
+  value: string[];
+  onApply(value: string[]): void;
+}) {
   const joined = props.value.join(', ');
   const [draft, setDraft] = useState(joined);
   useEffect(() => setDraft(joined), [joined]);
   const apply = () => {
-    const parsed = parseAliasField(draft);
+    const parsed = parseAliasField(props.engine, draft);
     setDraft(parsed.join(', '));
     props.onApply(parsed);
   };
@@ -349,11 +355,10 @@ export function PreferencesDialog(props: { preferences: Preferences }) {
                       </td>
                       <td>
                         <AliasField
+                          engine={engine.id}
                           label={t('settings.langs')}
                           value={entry.langs}
-                          onApply={(langs) =>
-                            replace({ langs: langs.length ? langs : [...engine.aliases] })
-                          }
+                          onApply={(langs) => replace({ langs })}
                         />
                       </td>
                     </tr>

@@ -134,45 +134,7 @@ export const FEATURE_ROWS = {
   'diff.applied': ['Applied to the document', '已应用到文档'],
   'diff.close': ['Close', '关闭'],
 
-  'preview.failed': ['Could not render: {detail}', '渲染失败：{detail}'],
-  'preview.fallbackHint': ['Shown as source', '以源码显示'],
-  'preview.rawHint': ['Kept as written', '按原文保留'],
-  'preview.htmlHint': ['HTML block', 'HTML 块'],
-  'preview.unopenableLink': ['This link cannot be opened: {href}', '无法打开这个链接：{href}'],
-  'preview.footnote': ['Footnote {label}', '脚注 {label}'],
-
-  'codeBlock.langPlaceholder': ['language', '语言'],
-  'codeBlock.metaPlaceholder': ['info', '附加信息'],
-  'codeBlock.toText': ['Turn into text', '转为正文'],
-  'codeBlock.copy': ['Copy', '复制'],
-  'codeBlock.copied': ['Copied', '已复制'],
-  'codeBlock.editorLabel': ['Code in {lang}', '{lang} 代码'],
-
-  'obsidian.suggestLabel': ['Notes', '笔记'],
-  'obsidian.tagHint': ['Tag', '标签'],
-  'obsidian.wikilinkHint': ['Link to a note', '链接到笔记'],
-  'obsidian.embedHint': ['Embedded note', '嵌入的笔记'],
-
-  'task.toggle': ['Tick or untick the task', '勾选或取消任务'],
-
-  'table.toolbar': ['Table tools', '表格工具'],
   'table.chooseSize': ['Choose the table size', '选择表格大小'],
-  'table.size': ['{rows} × {columns}', '{rows} × {columns}'],
-  'table.alignLeft': ['Align left', '左对齐'],
-  'table.alignCenter': ['Center', '居中'],
-  'table.alignRight': ['Align right', '右对齐'],
-  'table.menu': ['Table', '表格'],
-  'table.delete': ['Delete table', '删除表格'],
-  'table.insertRowAbove': ['Insert row above', '在上方插入行'],
-  'table.insertRowBelow': ['Insert row below', '在下方插入行'],
-  'table.insertColumnLeft': ['Insert column left', '在左侧插入列'],
-  'table.insertColumnRight': ['Insert column right', '在右侧插入列'],
-  'table.moveRowUp': ['Move row up', '上移行'],
-  'table.moveRowDown': ['Move row down', '下移行'],
-  'table.moveColumnLeft': ['Move column left', '左移列'],
-  'table.moveColumnRight': ['Move column right', '右移列'],
-  'table.deleteRow': ['Delete row', '删除行'],
-  'table.deleteColumn': ['Delete column', '删除列'],
 
   'image.unsavedInline': [
     'Save the document first: images are stored beside it.',
@@ -185,9 +147,6 @@ export const FEATURE_ROWS = {
   'image.menuSourceMode': ['Images are tidied outside source mode', '源码模式下不能整理图片'],
   'image.menuStale': ['The document changed; try again', '文档已有变化，请重试'],
   'image.menuDone': ['{count} images tidied', '已整理 {count} 张图片'],
-  'image.editSource': ['Edit image source', '编辑图片源码'],
-  'image.invalidSource': ['Not an image', '不是图片'],
-  'image.invalidReference': ['Image not found: {src}', '找不到图片：{src}'],
 
   'model.menuNone': ['The document has no 3D models', '文档中没有 3D 模型'],
   'model.menuUntitled': ['Save the document before tidying its models', '整理模型前请先保存文档'],
@@ -221,10 +180,4 @@ export const FEATURE_ROWS = {
   'imageZoom.maximize': ['Maximize', '最大化'],
   'imageZoom.restore': ['Restore', '还原'],
   'imageZoom.resize': ['Resize', '调整大小'],
-
-  'html.editSource': ['Edit HTML', '编辑 HTML'],
-  'html.invalidSource': ['This HTML cannot be shown', '无法显示这段 HTML'],
-  'math.editSource': ['Edit formula', '编辑公式'],
-  'math.editSourceBlock': ['Edit formula block', '编辑公式块'],
-  'math.invalidSource': ['Formula error: {detail}', '公式有误：{detail}'],
 } as const satisfies Record<string, readonly [string, string]>;

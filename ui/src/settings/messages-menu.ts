@@ -87,8 +87,4 @@ export const MENU_ROWS = {
   'shortcut.link': ['Insert or edit link', '插入或编辑链接'],
   'shortcut.prevTab': ['Previous tab', '上一个标签页'],
   'shortcut.nextTab': ['Next tab', '下一个标签页'],
-
-  'engine.mermaid': ['Mermaid diagrams', 'Mermaid 图表'],
-  'engine.echarts': ['ECharts charts', 'ECharts 图表'],
-  'engine.flowchart': ['flowchart.js flowcharts', 'flowchart.js 流程图'],
 } as const satisfies Record<string, readonly [string, string]>;

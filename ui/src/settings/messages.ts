@@ -2,6 +2,7 @@ import { FEATURE_ROWS } from './messages-features';
 import { MENU_ROWS } from './messages-menu';
 import { SETTINGS_ROWS } from './messages-settings';
 import { SIDEBAR_ROWS } from './messages-sidebar';
+import { VIEW_ROWS } from './messages-views';
 
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
@@ -9,6 +10,7 @@ import { SIDEBAR_ROWS } from './messages-sidebar';
  */
 const ROWS = {
   ...SIDEBAR_ROWS,
+  ...VIEW_ROWS,
   ...MENU_ROWS,
   ...SETTINGS_ROWS,
   ...FEATURE_ROWS,

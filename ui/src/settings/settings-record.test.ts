@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import { MemoryStorage } from '../host-adapter/memory-storage.test-support';
+import { chartLanguageMap } from '../render/previews/chart-engines';
 import { effectiveLocale, readLocaleChoice } from './language';
 import {
   aliasConflicts,
-  chartEngineMap,
   defaultSettings,
   normalizeSettings,
   parseAliasField,
@@ -59,7 +59,13 @@ describe('the settings record on load', () => {
   );
 
   test('the alias field splits at ASCII and full-width commas and white space', () => {
-    expect(parseAliasField('Chart，graph, chart  DOT\tx')).toEqual(['chart', 'graph', 'dot', 'x']);
+    expect(parseAliasField('mermaid', 'Chart，graph, chart  DOT\tx')).toEqual([
+      'chart',
+      'graph',
+      'dot',
+      'x',
+    ]);
+    expect(parseAliasField('flowchart', ' , ')).toEqual(['flow']);
   });
 
   test('an alias claimed by two enabled engines warns once and goes to the first', () => {
@@ -71,11 +77,7 @@ describe('the settings record on load', () => {
       ],
     });
     expect(aliasConflicts(settings)).toEqual(['chart']);
-    expect(chartEngineMap(settings)).toEqual({
-      mermaid: 'mermaid',
-      chart: 'mermaid',
-      echarts: 'echarts',
-    });
+    expect(chartLanguageMap(settings.engines).engineFor('chart')).toBe('mermaid');
   });
 
   test('the font scale steps stop at the ends', () => {

@@ -1,11 +1,19 @@
 // The settings record: what the preferences dialog edits, with the normalisation every stored
 // value goes through on load.
+import {
+  CHART_ENGINES,
+  chartEngineSettings,
+  chartLanguageMap,
+  cleanAliases,
+  type ChartEngineId,
+  type ChartEngineSetting,
+} from '../render/previews/chart-engines';
 import { readStoredValue, writeStored, type PreferenceStorage } from './storage';
 
 export type FontScale = 'small' | 'normal' | 'large' | 'xlarge';
 
 export interface EngineSetting {
-  id: string;
+  id: ChartEngineId;
   langs: string[];
   enabled: boolean;
 }
@@ -19,11 +27,16 @@ export interface Settings {
   textLimitMB: number;
 }
 
-export const ENGINES: ReadonlyArray<{ id: string; label: string; aliases: readonly string[] }> = [
-  { id: 'mermaid', label: 'engine.mermaid', aliases: ['mermaid'] },
-  { id: 'echarts', label: 'engine.echarts', aliases: ['echarts'] },
-  { id: 'flowchart', label: 'engine.flowchart', aliases: ['flow'] },
-];
+/** The chart engines in table order, with the message key of each one's name. */
+export const ENGINES: ReadonlyArray<{
+  id: ChartEngineId;
+  label: string;
+  aliases: readonly string[];
+}> = CHART_ENGINES.map((engine) => ({
+  id: engine.id,
+  label: engine.labelKey,
+  aliases: engine.langs,
+}));
 
 export const FONT_SCALES: ReadonlyArray<{
   id: FontScale;
@@ -40,7 +53,6 @@ export const FONT_SCALES: ReadonlyArray<{
 
 export const LIMIT_RANGE = { min: 1, max: 10240 } as const;
 export const MARGIN_RANGE = { min: 0, max: 240 } as const;
-const MAX_ALIASES = 16;
 
 export function defaultSettings(): Settings {
   return {
@@ -57,23 +69,9 @@ export function defaultSettings(): Settings {
   };
 }
 
-/** Trimmed, lower-cased names that start with a letter or digit; no repeats; at most 16. */
-export function normalizeAliases(values: unknown): string[] {
-  if (!Array.isArray(values)) return [];
-  const kept: string[] = [];
-  for (const value of values) {
-    if (typeof value !== 'string') continue;
-    const alias = value.trim().toLowerCase();
-    if (!/^[\p{L}\p{N}][\p{L}\p{N}+._-]*$/u.test(alias) || kept.includes(alias)) continue;
-    kept.push(alias);
-    if (kept.length === MAX_ALIASES) break;
-  }
-  return kept;
-}
-
-/** Splits the alias field at commas (ASCII or full width) and white space. */
-export function parseAliasField(text: string): string[] {
-  return normalizeAliases(text.split(/[,，\s]+/));
+/** Splits an engine's alias field at commas (ASCII or full width) and white space. */
+export function parseAliasField(id: ChartEngineId, text: string): string[] {
+  return cleanAliases(id, text.split(/[,，\s]+/));
 }
 
 /** A number rounded into the range, or null when it is no finite number or falls outside. */
@@ -87,19 +85,16 @@ export function normalizeSettings(stored: unknown): Settings {
   const defaults = defaultSettings();
   if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return defaults;
   const record = stored as Record<string, unknown>;
-  const storedEngines = Array.isArray(record.engines) ? record.engines : [];
-  const engines = ENGINES.map((engine) => {
-    const entry = storedEngines.find(
-      (candidate): candidate is Record<string, unknown> =>
-        typeof candidate === 'object' && candidate !== null && candidate.id === engine.id,
-    );
-    const langs = normalizeAliases(entry?.langs);
-    return {
-      id: engine.id,
-      langs: langs.length ? langs : [...engine.aliases],
-      enabled: typeof entry?.enabled === 'boolean' ? entry.enabled : true,
-    };
-  });
+  const storedEngines = Array.isArray(record.engines)
+    ? record.engines.filter(
+        (entry): entry is Partial<ChartEngineSetting> =>
+          typeof entry === 'object' && entry !== null,
+      )
+    : [];
+  const engines = chartEngineSettings(storedEngines).map((engine) => ({
+    ...engine,
+    langs: [...engine.langs],
+  }));
   const fontScale = FONT_SCALES.some((scale) => scale.id === record.fontScale)
     ? (record.fontScale as FontScale)
     : defaults.fontScale;
@@ -125,24 +120,9 @@ export function writeSettings(storage: PreferenceStorage | null, settings: Setti
   writeStored(storage, SETTINGS_KEY, JSON.stringify(settings));
 }
 
-/** Fence language → engine id, for the enabled engines; the first engine naming an alias wins. */
-export function chartEngineMap(settings: Settings): Record<string, string> {
-  const map: Record<string, string> = {};
-  for (const engine of settings.engines) {
-    if (!engine.enabled) continue;
-    for (const alias of engine.langs) if (!(alias in map)) map[alias] = engine.id;
-  }
-  return map;
-}
-
-/** Aliases named by more than one enabled engine, once each, in order of first appearance. */
+/** Aliases named by more than one enabled engine, once each. */
 export function aliasConflicts(settings: Settings): string[] {
-  const seen = new Map<string, number>();
-  for (const engine of settings.engines) {
-    if (!engine.enabled) continue;
-    for (const alias of engine.langs) seen.set(alias, (seen.get(alias) ?? 0) + 1);
-  }
-  return [...seen].filter(([, count]) => count > 1).map(([alias]) => alias);
+  return [...chartLanguageMap(settings.engines).conflicts.keys()];
 }
 
 /** One step of the font scale up or down; null beyond the ends. */
