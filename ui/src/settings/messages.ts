@@ -44,6 +44,16 @@ const ROWS = {
   'source.selectionDeleted': ['Selection deleted', '选区已删除'],
   'source.controlCharacter': ['Control character', '控制字符'],
 
+  // Shown once after the page had to be loaded again because it stopped.
+  'app.pageRestarted': [
+    'The editor page stopped unexpectedly and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面意外停止，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
+  'app.pageRestartedMemory': [
+    'The editor page ran out of memory and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面内存不足，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
+
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
   // Titles of the native file dialogs.
