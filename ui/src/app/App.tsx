@@ -37,6 +37,7 @@ export function App() {
       host,
       settings: { markdownLimitMB: settings.markdownLimitMB, textLimitMB: settings.textLimitMB },
       menuChecks: () => preferences.checkedIds(),
+      richOptions: preferences.richOptions(),
     });
     if (typeof navigator !== 'undefined' && navigator.webdriver) {
       window.__zarvelShell = shell;

@@ -1,8 +1,11 @@
 // The window's preferences at run time: language, theme, settings and shortcuts, applied to the
 // page and pushed to the host's menu and keyboard dispatch; the preferences dialog's state and its
 // shortcut capture.
+import type { RichEditorProps } from '../editor';
 import type { HostAdapter } from '../host-adapter/host-adapter';
 import { COMMANDS } from '../host-adapter/protocol.generated';
+import { chartLanguageMap } from '../render/previews/chart-engines';
+import { createPreviews, type Previews } from '../render/previews/index';
 import {
   effectiveLocale,
   LOCALE_MENU_IDS,
@@ -21,6 +24,7 @@ import {
 } from './settings-record';
 import {
   commandMap,
+  editorActionMap,
   menuAccelerators,
   readOverrides,
   RESERVED,
@@ -144,6 +148,41 @@ export class Preferences {
     };
     // The language applies before the first render, so no text shows in the wrong one.
     setCurrentLocale(this.locale());
+  }
+
+  // ---- what the rich editors are given ----
+
+  private previewsFor: { engines: string; previews: Previews } | null = null;
+
+  /** The previews service for the current chart engines: a new one when the engines change. */
+  previews(): Previews {
+    const engines = JSON.stringify(this.state.settings.engines);
+    if (this.previewsFor?.engines !== engines) {
+      const previews = createPreviews({
+        chartLanguages: chartLanguageMap(this.state.settings.engines),
+        translate,
+      });
+      this.previewsFor = { engines, previews };
+    }
+    return this.previewsFor.previews;
+  }
+
+  /** Read when a rich editor is made; the shortcut callbacks are read on each key press. */
+  richOptions(): Pick<
+    RichEditorProps,
+    'shortcuts' | 'claimedShortcuts' | 'codeCommentKey' | 'previews'
+  > {
+    const preferences = this;
+    return {
+      shortcuts: () => editorActionMap(this.state.bindings),
+      claimedShortcuts: () => Object.keys(commandMap(this.state.bindings)),
+      get codeCommentKey() {
+        return preferences.state.bindings.codeComment ?? '';
+      },
+      get previews() {
+        return preferences.previews();
+      },
+    };
   }
 
   // ---- observing ----

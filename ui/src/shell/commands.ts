@@ -1,4 +1,9 @@
-import { defaultHint, displayAccelerator } from '../settings/shortcuts';
+import {
+  commandMap,
+  defaultHint,
+  displayAccelerator,
+  resolveBindings,
+} from '../settings/shortcuts';
 
 // Command ids the shell answers, and the keyboard shortcuts it claims for them. Format shortcuts
 // (Mod+B and the like) stay with the rich editor's own keymap.
@@ -28,21 +33,8 @@ export const FORMAT_COMMANDS: Readonly<Record<string, string>> = {
   formatClear: 'clear',
 };
 
-/** Canonical accelerator → command id. */
-export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = {
-  'Mod+N': 'new',
-  'Mod+O': 'open',
-  'Mod+Shift+O': 'openFolder',
-  'Mod+Shift+F': 'globalSearch',
-  'Mod+S': 'save',
-  'Mod+Shift+S': 'saveAs',
-  'Mod+W': 'close',
-  'Mod+Shift+M': 'sourceMode',
-  'Mod+Shift+B': 'mixedMode',
-  'Mod+Shift+E': 'editMode',
-  'Mod+Shift+V': 'browseMode',
-  'Mod+/': 'toggleSourceMode',
-};
+/** Canonical accelerator → command id: the default bindings, until the preferences send theirs. */
+export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = commandMap(resolveBindings({}));
 
 /** The accelerator texts shown in tooltips: the default bindings, which overrides do not change. */
 export const ACCELERATOR_TEXT = {

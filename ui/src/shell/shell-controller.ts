@@ -1,6 +1,7 @@
 // The document manager: the active document and its tabs, opening, saving, conflicts, outside changes,
 // unsaved-work questions and the editing modes. It runs without a page; the React shell renders its
 // state and attaches the editors through the ports below.
+import type { RichEditorProps } from '../editor';
 import type { HostAdapter } from '../host-adapter/host-adapter';
 import { isHostError } from '../host-adapter/host-error';
 import { translate } from '../settings/translate';
@@ -163,7 +164,14 @@ export interface ShellOptions {
   writeClipboard?: (text: string) => Promise<void>;
   /** The native menu's other check marks (language and theme), sent with the mode's. */
   menuChecks?: () => readonly string[];
+  /** What every rich editor is given from the preferences: shortcuts and the previews service. */
+  richOptions?: RichOptions;
 }
+
+export type RichOptions = Pick<
+  RichEditorProps,
+  'shortcuts' | 'claimedShortcuts' | 'codeCommentKey' | 'previews'
+>;
 
 export const TOAST_MS = 1600;
 export const FLUSH_MS = 320;
@@ -188,6 +196,7 @@ export class ShellController {
   private readonly host: HostAdapter;
   private settings: ShellSettings;
   private readonly menuChecks: () => readonly string[];
+  readonly richOptions: RichOptions;
   private readonly ids = new TabIds();
   private readonly setTimer: (callback: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -223,6 +232,7 @@ export class ShellController {
     this.host = options.host;
     this.settings = { ...DEFAULT_SETTINGS, ...options.settings };
     this.menuChecks = options.menuChecks ?? (() => ['langAuto', 'themeSystem']);
+    this.richOptions = options.richOptions ?? {};
     this.setTimer = options.setTimer ?? ((cb, ms) => setTimeout(cb, ms));
     this.clearTimer = options.clearTimer ?? ((handle) => clearTimeout(handle as number));
     this.requestFrame =
