@@ -37,6 +37,8 @@ beforeAll(async () => {
   await app.session.waitFor(
     'return !window.beforeReload && window.__zarvelHostAdapter !== undefined && document.documentElement.lang === "zh-CN"',
   );
+  // The menu the reloaded page asked for, not the one before it.
+  await menuWhere((items) => find(items, 'langZh')?.checked === true);
 });
 
 const withHost = <T>(session: Session, body: string, ...args: unknown[]) =>
