@@ -232,7 +232,7 @@ describe('conflicts and questions', () => {
     await inPage(page, 'await shell.save(true)');
     await expect
       .poll(() => page.textContent('[data-testid=status-message]'))
-      .toBe('Saved as Markdown.');
+      .toBe('Saved as Markdown: edit, read and split modes are available now.');
     expect(await shellState(page, 's.mode')).toBe('source');
     expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(false);
     expect(await content(page, 'todo2.md')).toBe(await content(page, 'todo.md'));
