@@ -1,6 +1,6 @@
 import { mkdirSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, expect, test } from 'vitest';
+import { afterAll, beforeAll, expect, test } from 'vitest';
 import { HostRejection, sessionForFile, temporaryFolder } from './harness';
 
 // Folder listing, the folder scan and the streamed content search of the real
@@ -8,8 +8,12 @@ import { HostRejection, sessionForFile, temporaryFolder } from './harness';
 
 const folder = temporaryFolder();
 const root = join(realpathSync(folder.path), 'notes');
+const answers = join(folder.path, 'dialog-answers.txt');
 const app = sessionForFile({
+  // The folder reaches the page as the user's choice in the open-folder dialog.
+  env: { ZARVEL_TEST_DIALOG_ANSWERS: answers },
   prepare: () => {
+    writeFileSync(answers, root + '\n');
     mkdirSync(join(root, 'Zed', 'deeper'), { recursive: true });
     mkdirSync(join(root, 'node_modules'));
     writeFileSync(join(root, 'B.md'), 'intro\n中文 needle 在这里\n');
@@ -24,6 +28,10 @@ afterAll(() => folder.remove());
 
 const withHost = <T>(body: string, ...args: unknown[]) =>
   app.session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);
+
+beforeAll(async () => {
+  expect(await withHost('return host.pickFolder()')).toBe(root);
+});
 
 test('a folder lists folders first, by name, without tool folders', async () => {
   const entries = await withHost<Array<Record<string, unknown>>>(
