@@ -93,7 +93,7 @@ describe('opening, editing and saving', () => {
       await page.keyboard.press('Control+s');
       await expect
         .poll(() => page.textContent('[data-testid=status-message]'))
-        .toBe('Nothing to save: the document is unchanged');
+        .toBe('No changes');
       expect(await stored(page, path)).toBe(before);
     },
   );
@@ -250,7 +250,7 @@ describe('conflicts and questions', () => {
     await inPage(page, 'await shell.save(true)');
     await expect
       .poll(() => page.textContent('[data-testid=status-message]'))
-      .toBe('Saved as Markdown.');
+      .toBe('Saved as Markdown: edit, read and split modes are available now.');
     expect(await shellState(page, 's.mode')).toBe('source');
     expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(false);
     expect(await content(page, 'todo2.md')).toBe(await content(page, 'todo.md'));

@@ -66,6 +66,7 @@ function ReferencePane(props: { ratio: number; onResize(ratio: number): void }) 
             initialText={body}
             mode="browse"
             onOpenLink={(href) => void controller.openLink(href)}
+            {...controller.richOptions}
           />
         )}
       </div>
@@ -278,6 +279,7 @@ export function EditorArea() {
                 onOpenLink={(href) => void controller.openLink(href)}
                 messages={translate}
                 onParseFailure={controller.richParseFailed}
+                {...controller.richOptions}
               />
             </div>
           </div>
