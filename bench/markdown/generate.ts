@@ -1,7 +1,7 @@
 // Realistic Markdown bodies of a given size: headed sections with marked-up paragraphs (Latin and CJK),
 // lists, tables, fenced code, math, HTML blocks, quotes and footnotes.
 export interface BodyOptions {
-  /** Write footnote definitions (which make every save of a modified document a full one). */
+  /** Write footnote definitions. */
   footnoteDefinitions: boolean;
 }
 

@@ -2,9 +2,12 @@
 // - opening: the raw micromark + mdast parse of the whole body (the reference) against the engine's open
 //   pipeline (splitFrontMatter + buildBaseline + markdownToDocument), at 1 MB and 5 MB;
 // - saving after a one-paragraph edit in the middle (serializeIncremental), at 1 MB and 5 MB;
+// - saving after one word typed into a paragraph in the middle (a transaction on the editor's document),
+//   with and without footnote definitions, at 1 MB and 5 MB;
 // - the pathological families: growth exponent of the raw parse, wall time of the guarded parse.
 import { test } from 'vitest';
 import type { Node as PMNode } from 'prosemirror-model';
+import { EditorState } from 'prosemirror-state';
 import { generateBody } from './generate';
 import {
   blockMarkdown,
@@ -109,6 +112,36 @@ function blockLength(opened: Opened, index: number): number {
   return lines.slice(span.startLine - 1, span.endLine).join('\n').length;
 }
 
+// One word typed at the end of the first text of a paragraph in the middle; the saved text must be the
+// text as read with that word only.
+function wordFigures(label: string, opened: Opened): number {
+  const style = detectMarkdownStyle(opened.body);
+  const times: number[] = [];
+  for (let round = -2; round < 11; round++) {
+    const index = middleParagraph(
+      opened.doc,
+      Math.floor(opened.doc.childCount / 2) + (round + 2) * 3,
+    );
+    let pos = 0;
+    for (let i = 0; i < index; i++) pos += opened.doc.child(i).nodeSize;
+    const first = opened.doc.child(index).firstChild!;
+    const tr = EditorState.create({ doc: opened.doc }).tr.insertText(
+      ' word',
+      pos + 1 + first.nodeSize,
+    );
+    gc();
+    const saved = time(() => serializeIncremental(tr.doc, opened.baseline, style));
+    if (round < 0) continue; // warm-up
+    times.push(saved.ms);
+    if (saved.value.length !== opened.body.length + ' word'.length)
+      throw new Error(`saving ${label} after one word changed more than the word`);
+  }
+  console.log(
+    `save ${label} after one word typed: median of ${times.length} ${median(times).toFixed(1)} ms (min ${Math.min(...times).toFixed(1)}, max ${Math.max(...times).toFixed(1)})`,
+  );
+  return median(times);
+}
+
 test('markdown engine figures', async () => {
   const saves: number[] = [];
   for (const [label, size] of [
@@ -117,21 +150,14 @@ test('markdown engine figures', async () => {
   ] as const) {
     const withNotes = generateBody(size, { footnoteDefinitions: true });
     const opened = openFigures(`${label} (with footnote definitions)`, withNotes);
-    const style = detectMarkdownStyle(withNotes);
-    const doc = opened.doc.copy(
-      opened.doc.content.replaceChild(
-        middleParagraph(opened.doc, Math.floor(opened.doc.childCount / 2)),
-        markdownSchema.node('paragraph', null, markdownSchema.text('x')),
-      ),
-    );
-    const full = time(() => serializeIncremental(doc, opened.baseline, style));
-    console.log(`save ${label} with footnote definitions (always written in full): ${ms(full.ms)}`);
+    wordFigures(`${label} with footnote definitions`, opened);
     gc();
-    // Footnote definitions make every save a full one, so the incremental figures use references only.
     const opening = openPipeline(generateBody(size, { footnoteDefinitions: false }));
     const plain = opening.value;
+    const style = detectMarkdownStyle(plain.body);
     console.log(`open ${label} (footnote references only): open pipeline ${ms(opening.ms)}`);
     saves.push(saveFigures(label, plain));
+    wordFigures(`${label} (footnote references only)`, plain);
     const fullRender = time(() => renderMarkdown(plain.doc, style));
     console.log(`render ${label} in full (for comparison): ${ms(fullRender.ms)}`);
     gc();

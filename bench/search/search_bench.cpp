@@ -235,6 +235,24 @@ int main(int argc, char **argv) {
     find_ms.push_back(ms_since(start));
   }
 
+  // One folder of 50,000 entries, listed by the host and by `ls -f` (which
+  // neither sorts nor stats).
+  const fs::path wide = work / "wide";
+  fs::create_directories(wide);
+  for (int n = 0; n < 50000; ++n)
+    write_file(wide / ("note-" + std::to_string(n) + ".md"), "");
+  const zarvel::Json wide_args = {{"path", wide.string()}};
+  std::vector<double> list_ms, ls_ms;
+  for (int round = 0; round < 9; ++round) {
+    auto start = Clock::now();
+    const auto reply = dispatcher.call("list_dir", wide_args);
+    list_ms.push_back(ms_since(start));
+    check(reply.ok() && reply.value["entries"].size() == 50000, "list_dir");
+    start = Clock::now();
+    run_quietly({"ls", "-f", wide.string()});
+    ls_ms.push_back(ms_since(start));
+  }
+
   const double mb = static_cast<double>(bytes) / 1e6;
   const double grep_rate = mb / (median(grep_ms) / 1000);
   const double exact_rate = mb / (median(exact_ms) / 1000);
@@ -255,6 +273,10 @@ int main(int argc, char **argv) {
   std::printf("%-44s %9.2f %9s %6.2fx\n", "search_dir, 2000 entries (mdOnly)",
               median(scan_ms), "", median(find_ms) / median(scan_ms));
   std::printf("%-44s %9.2f\n", "find -name '*.md', same tree", median(find_ms));
+  std::printf("%-44s %9.2f %9s %6.2fx  (informative)\n",
+              "list_dir, 50,000 entries", median(list_ms), "",
+              median(ls_ms) / median(list_ms));
+  std::printf("%-44s %9.2f\n", "ls -f, same folder", median(ls_ms));
   const bool met = exact_rate >= 0.5 * grep_rate;
   std::printf(
       "target: case-sensitive search at least 0.5x grep's throughput: %s\n",

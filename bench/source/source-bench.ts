@@ -8,7 +8,7 @@ import { test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchBrowser, repoRoot, startDevServer } from '../../e2e/browser/harness';
 import { Driver, zarvelBinary, type Session } from '../../e2e/desktop/harness';
-import { pageBundle } from './bundle';
+import { keyActions, pageBundle } from '../../e2e/desktop/page-bundle';
 
 const BYTES = Number(process.env.BENCH_SOURCE_BYTES ?? 20_000_000);
 const KEYS = Number(process.env.BENCH_KEYS ?? 40);
@@ -144,7 +144,7 @@ async function inProgramWindow() {
   if (!existsSync(zarvelBinary)) throw new Error(`no host binary at ${zarvelBinary}: make host`);
   if (!process.env.DISPLAY)
     throw new Error('no display: run under xvfb-run (bench/source/run.sh does)');
-  const script = await pageBundle();
+  const script = await pageBundle(new URL('./page.ts', import.meta.url).pathname);
   const driver = await Driver.start();
   let session: Session | null = null;
   try {
@@ -155,18 +155,7 @@ async function inProgramWindow() {
       name: 'WebKitGTK',
       evaluate: (expression) => s.evaluate(`return await (${expression});`),
       press: async (key) => {
-        await driver.request('POST', `/session/${s.id}/actions`, {
-          actions: [
-            {
-              type: 'key',
-              id: 'keyboard',
-              actions: [
-                { type: 'keyDown', value: key },
-                { type: 'keyUp', value: key },
-              ],
-            },
-          ],
-        });
+        await driver.request('POST', `/session/${s.id}/actions`, { actions: keyActions(key) });
       },
     };
     const figures = await measureAll(runner);

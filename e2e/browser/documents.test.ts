@@ -271,3 +271,61 @@ describe('conflicts and questions', () => {
     expect(await content(page, 'todo.md')).toBe(original);
   });
 });
+
+describe('tab bar', () => {
+  test('a tab dragged onto another takes its place', async () => {
+    const page = await freshApp();
+    for (const path of ['todo.md', 'demo.md', 'notes/大纲与文件树.md'])
+      await openDocument(page, path);
+    await page.dragAndDrop('.md-tab:nth-child(3)', '.md-tab:nth-child(1)');
+    await expect
+      .poll(() => page.locator('.md-tab-label').allTextContents())
+      .toEqual(['大纲与文件树.md', 'todo.md', 'demo.md']);
+  });
+
+  test('the tab menu closes the others, asking once about the dirty ones', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'T ');
+    await openDocument(page, 'demo.md');
+    await openDocument(page, 'notes/大纲与文件树.md');
+    await page.click('.md-tab:nth-child(2)', { button: 'right' });
+    await page.waitForSelector('.md-menu');
+    const entries = await page
+      .locator('.md-menu-item')
+      .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
+    expect(entries).toEqual([
+      'tab.openInSplit',
+      'tab.close',
+      'tab.closeOthers',
+      'tab.closeRight',
+      'tab.closeUnmodified',
+      'tab.closeAll',
+      'tab.copyPath',
+      'context.reveal',
+    ]);
+    await page.click('.md-menu-item[data-key="tab.closeOthers"]');
+    await page.waitForSelector('.md-dialog[data-question=closeMany]');
+    expect(await page.textContent('.md-dialog-body')).toContain('todo.md');
+    await page.click('.md-dialog button[data-answer=dontSave]');
+    await expect.poll(() => page.locator('.md-tab-label').allTextContents()).toEqual(['demo.md']);
+    // The closed tabs can be reopened from the menu, the latest first.
+    await page.click('.md-tab', { button: 'right' });
+    await page.click('.md-menu-item[data-key="tab.reopen"]');
+    await expect
+      .poll(() => page.locator('.md-tab.is-active .md-tab-label').textContent())
+      .toBe('大纲与文件树.md');
+  });
+
+  test('the reference pane shows another tab read-only, and activating it clears the pane', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await openDocument(page, 'demo.md');
+    await page.click('.md-tool[data-command=reference]');
+    await page.waitForSelector('.md-reference .md-editor');
+    expect(await page.locator('.md-reference .md-editor h1').textContent()).toBe('待办事项');
+    expect(await page.getAttribute('.md-reference .md-editor', 'contenteditable')).toBe('false');
+    await page.click('.md-tab:nth-child(1)');
+    await page.waitForSelector('.md-reference', { state: 'detached' });
+  });
+});

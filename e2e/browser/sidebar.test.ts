@@ -108,6 +108,11 @@ test('open a folder, expand the tree, show all, find a file by name and open it'
   await page.getByPlaceholder('Find a file by name').press('Escape');
   await expect.poll(() => page.locator('.md-tree-row.md-current').textContent()).toBe('2024.md');
   expect(await page.locator('.md-tree-row.md-on-path').textContent()).toBe('▾daily');
+
+  // The tree survives a visit to another panel.
+  await page.getByRole('tab', { name: 'Outline' }).click();
+  await page.getByRole('tab', { name: 'Files' }).click();
+  expect(await treeRows()).toEqual(['▾daily', '2024.md', 'pic.png', 'guide.md', 'readme.md']);
   expect(page.pageErrors).toEqual([]);
 });
 

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, CDPSession, Page } from 'playwright-core';
-import { launchBrowser, startDevServer, type RunningServer } from './harness';
+import { launchBrowser, loadModule, startDevServer, type RunningServer } from './harness';
 import { openSourceFixture } from './source-fixture';
 
 let browser: Browser;
@@ -113,6 +113,28 @@ describe('the source editor', () => {
     expect(await getText()).toBe('1. a\n2. b\n\n> quoted\n> more');
   });
 
+  test.each([
+    ['keeps spaces and tabs of the line', '  \tcode', '  \tcode\n  \tx'],
+    ['takes no indentation from a shown escaped space', '&#x20;one', '&#x20;one\nx'],
+    ['continues a quote in a list', '- > q', '- > q\n  > x'],
+  ])('Enter %s', async (_name, text, expected) => {
+    await mount(text, [1, 99]);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('x');
+    expect(await getText()).toBe(expected);
+  });
+
+  test.each([
+    ['four spaces', '      - a', '  - a'],
+    ['a tab', '\t- a', '- a'],
+    ['less than a step', '  x', 'x'],
+    ['a shown escaped space stays', '&#x20;x', '&#x20;x'],
+  ])('Shift-Tab takes off %s', async (_name, text, expected) => {
+    await mount(text, [1, 99]);
+    await page.keyboard.press('Shift+Tab');
+    expect(await getText()).toBe(expected);
+  });
+
   test('plain text gets no list continuation and no Markdown colours; switching back restores both', async () => {
     await mount('# T\n- a', [2, 99], { plainText: true });
     expect(await page.locator('#source-pane .cm-line span').count()).toBe(0);
@@ -194,6 +216,19 @@ describe('the source editor', () => {
       hits[2],
     );
     expect((await marks())[3]).toBe('source-find is-active');
+  });
+
+  test('without a translate function the texts follow the interface language', async () => {
+    await loadModule(page, '/src/settings/translate.ts', 'translateModule');
+    await mount('x');
+    const label = () => page.getAttribute('#source-pane .cm-content', 'aria-label');
+    const setLocale = (locale: string) =>
+      page.evaluate((l) => (window as any).translateModule.setCurrentLocale(l), locale);
+    await setLocale('en');
+    expect(await label()).toBe('Source mode');
+    await setLocale('zh-CN');
+    expect(await label()).toBe('源码模式');
+    await setLocale('en');
   });
 
   test('line numbers and soft wrap switch in place; read-only refuses typing', async () => {

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +218,27 @@ inline Json in_child(const std::function<Json()>& body) {
   ::waitpid(child, &status, 0);
   if (text.empty()) return {{"childError", "child ended without an answer"}};
   return Json::parse(text);
+}
+
+// Calls `body` with no room left in the address space for another thread's
+// stack (run it in a forked child: this binds root too). Stacks are asked for
+// larger than any a forked child keeps from its parent's threads, so none can
+// be reused. Answers {"unavailable": reason} when the limit cannot be set.
+inline Json without_room_for_threads(const std::function<Json()>& body) {
+  pthread_attr_t large;
+  pthread_attr_init(&large);
+  pthread_attr_setstacksize(&large, size_t{1} << 30);
+  pthread_setattr_default_np(&large);
+  rlimit original;
+  ::getrlimit(RLIMIT_AS, &original);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 10),
+                     original.rlim_max};
+  if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
+  Json answer = body();
+  ::setrlimit(RLIMIT_AS, &original);
+  return answer;
 }
 
 class HostFixture : public ::testing::Test {

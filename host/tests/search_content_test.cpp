@@ -1,4 +1,5 @@
 #include <condition_variable>
+#include <thread>
 
 #include "fs_fixture.h"
 
@@ -89,9 +90,8 @@ class SearchContent : public ::testing::Test {
 
   void TearDown() override {
     sink.open_gate();
-    // The registry joins the workers; clearing first keeps the tree in place
-    // until every worker is gone.
-    states.get<SearchState>().stop_all();
+    // Every worker is gone before the tree is removed.
+    context.workers.stop_all();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
@@ -150,6 +150,22 @@ class SearchContent : public ::testing::Test {
   Dispatcher dispatcher;
 };
 
+size_t search_threads() {
+  size_t count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name = read_bytes(task.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    count += name == "zarvel-search";
+  }
+  return count;
+}
+
+// Polls until every search thread of this process has ended.
+bool no_search_threads_remain() {
+  for (int i = 0; i < 2000 && search_threads() > 0; ++i) std::this_thread::sleep_for(10ms);
+  return search_threads() == 0;
+}
+
 std::string repeat(const std::string& piece, size_t times) {
   std::string out;
   for (size_t i = 0; i < times; ++i) out += piece;
@@ -194,6 +210,12 @@ TEST_F(SearchContent, MatchRecordsCountCodePointsAndFollowTheCaseRule) {
        false,
        {hit(1, 3, "5 \xE2\x84\xAA", 2, 3)}},
       {"dotted capital I lowers to two characters", "İstanbul\nistanbul\n", "İ", false, {}},
+      {"ASCII needle among other scripts",
+       "Straße ÄBC abc\n",
+       "ABC",
+       false,
+       {hit(1, 12, "Straße ÄBC abc", 11, 14)}},
+      {"non-ASCII needle", "Straße ÄBC\n", "äbc", false, {hit(1, 8, "Straße ÄBC", 7, 10)}},
       {"needle longer than the line", "ab\n", "abc", false, {}},
       {"query is trimmed of Unicode space",
        "a target b\n",
@@ -450,8 +472,8 @@ TEST_F(SearchContent, ASupersededSearchSendsNothingAfterTheBatchInFlight) {
     EXPECT_EQ(states.get<SearchState>().current(), c.current_after);
     sink.open_gate();
     if (c.current_after == 2) EXPECT_EQ(matches_of(sink.wait_done(2)).size(), 50u);
-    // Both workers have been told to end, so joining them returns.
-    states.get<SearchState>().workers().join_all();
+    // Nothing but the id told the first worker to end: wait until it has.
+    ASSERT_TRUE(no_search_threads_remain()) << c.name;
     const std::vector<Json> first = sink.of(1);
     ASSERT_EQ(first.size(), 1u) << c.name;
     EXPECT_EQ(first[0]["matches"].size(), 16u);
@@ -460,6 +482,23 @@ TEST_F(SearchContent, ASupersededSearchSendsNothingAfterTheBatchInFlight) {
     sink.~SearchSink();
     new (&sink) SearchSink;
   }
+}
+
+TEST_F(SearchContent, AWorkerThatCannotStartIsAnIoErrorAndTheNewIdStaysCurrent) {
+  file("a.md", "needle\n");
+  const Json seen = in_child([&]() -> Json {
+    const Json reply = without_room_for_threads([&] { return Json(start(9, "needle").value); });
+    if (reply.contains("unavailable")) return reply;
+    return {{"reply", reply}, {"current", states.get<SearchState>().current()}};
+  });
+  if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
+  ASSERT_FALSE(seen.contains("childError")) << seen.dump();
+  EXPECT_EQ(without_message(seen["reply"]),
+            Json({{"code", "io"},
+                  {"vars",
+                   {{"operation", "spawnSearch"},
+                    {"detail", "Resource temporarily unavailable (os error 11)"}}}}));
+  EXPECT_EQ(seen["current"], 9);
 }
 
 }  // namespace

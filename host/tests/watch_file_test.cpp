@@ -315,24 +315,12 @@ TEST_F(WatchFileSpawn, ThreadThatCannotStartIsAnIoErrorAndNothingIsWatched) {
   const std::string kNoResources = "Resource temporarily unavailable (os error 11)";
   const Json seen = in_child([&]() -> Json {
     if (!call("watch_file", {{"path", a.string()}}).ok()) return {{"childError", "watch A"}};
-    // Leave no room in the address space for another thread's stack; this
-    // binds root too. Stacks are asked for larger than any a forked child
-    // keeps from its parent's threads, so none can be reused.
-    pthread_attr_t large;
-    pthread_attr_init(&large);
-    pthread_attr_setstacksize(&large, size_t{1} << 30);
-    pthread_setattr_default_np(&large);
-    rlimit original;
-    ::getrlimit(RLIMIT_AS, &original);
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 10),
-                       original.rlim_max};
-    if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
-    Reply reply = call("watch_file", {{"path", b.string()}});
-    ::setrlimit(RLIMIT_AS, &original);
+    const Json reply = without_room_for_threads([&] {
+      return Json(call("watch_file", {{"path", b.string()}}).value);
+    });
+    if (reply.contains("unavailable")) return reply;
     const auto path = states.get<WatchState>().path();
-    return {{"reply", reply.value}, {"watching", path ? Json(*path) : Json(nullptr)}};
+    return {{"reply", reply}, {"watching", path ? Json(*path) : Json(nullptr)}};
   });
   if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
   ASSERT_FALSE(seen.contains("childError")) << seen.dump();

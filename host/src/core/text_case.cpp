@@ -153,4 +153,14 @@ void fold_case_into(std::string_view text, std::string& out) {
   out.resize(static_cast<size_t>(write - out.data()));
 }
 
+void fold_ascii_into(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+  char* to = out.data();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = from[i];
+    to[i] = static_cast<char>(static_cast<unsigned>(b - 'A') < 26u ? b + 32 : b);
+  }
+}
+
 }  // namespace zarvel

@@ -33,4 +33,12 @@ std::string_view trim_unicode_space(std::string_view text);
 // so line breaks and code-point offsets stay where they were.
 void fold_case_into(std::string_view text, std::string& out);
 
+// Lower-cases the ASCII letters only and copies every other byte: the fold of
+// `fold_case_into` for texts in which no other character folds to ASCII.
+void fold_ascii_into(std::string_view text, std::string& out);
+
+// The one character outside ASCII whose single lower-case form is ASCII
+// (U+212A KELVIN SIGN, to "k"), as UTF-8.
+inline constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
+
 }  // namespace zarvel

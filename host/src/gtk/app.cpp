@@ -28,10 +28,8 @@ App::App(AppOptions options) : options_(options) {
 }
 
 App::~App() {
-  // Search workers report through the page bridge, and every other worker
-  // thread joins with the context: both are stopped while the bridge they
-  // emit into and the states they read still exist.
-  states_.get<SearchState>().stop_all();
+  // Joins the worker threads while the bridge they emit into and the states
+  // they read still exist.
   context_.reset();
   if (web_context_) g_object_unref(web_context_);
   g_object_unref(application_);

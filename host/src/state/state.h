@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/owned_threads.h"
-
 namespace zarvel {
 
 // Each process-wide state object guards its contents with its own lock, held
@@ -117,28 +115,16 @@ class WatchState {
 
 // The one search that may still run and report: 0 = none. Starting a search
 // or cancelling exchanges the id, and every older worker ends at its next
-// check. The workers are owned here and joined before the state goes away.
+// check. The workers themselves belong to the host context's `Workers`.
 class SearchState {
  public:
-  ~SearchState() { stop_all(); }
-
   // Makes `id` current and returns the id it replaced.
   uint64_t exchange_current(uint64_t id) { return current_.exchange(id); }
   uint64_t current() const { return current_.load(std::memory_order_relaxed); }
   bool is_current(uint64_t id) const { return current() == id; }
 
-  OwnedThreads& workers() { return workers_; }
-
-  // Retires every search and waits for its worker: for shutdown, before
-  // anything a worker reports through is destroyed.
-  void stop_all() {
-    current_.store(0);
-    workers_.join_all();
-  }
-
  private:
   std::atomic<uint64_t> current_{0};
-  OwnedThreads workers_;
 };
 
 // Owns the state objects and hands them out by type, like the shell's registry.

@@ -434,7 +434,7 @@ function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle)
 
 // Ends the last block of the text as read when it ran to the end (an unclosed fence), where `out` ends
 // with it: after its last line of content, so that what it holds stays the same.
-function endOpenBlock(out: string, baseline: Baseline, nl: string): string {
+function endOpenBlock(out: string, baseline: Baseline, nl: string): { out: string; after: string } {
   const lines = lineTableOf(baseline);
   const last = baseline.spans.length - 1;
   const node = baseline.blocks[last];
@@ -443,13 +443,20 @@ function endOpenBlock(out: string, baseline: Baseline, nl: string): string {
     lines.ends[baseline.spans[last].endLine - 1],
   );
   const closer = closerOfOpenBlock(node, source, nl);
-  if (!closer || !out.endsWith(source)) return out;
+  if (!closer || !out.endsWith(source)) return { out, after: '' };
   const kept = out.slice(0, out.length - source.length);
-  // Blank lines at its end may or may not be content: the closing line goes where the block reads the same.
+  // Raw text changes by its end marker anyway: the marker goes right after its last line.
+  if (node.type.name === 'rawBlock') {
+    const text = source.replace(/(?:\r?\n[ \t]*)+$/, '');
+    return { out: kept + text + closer, after: source.slice(text.length) };
+  }
+  // Blank lines at its end may or may not be content: the closing line goes where the block reads the
+  // same, and the line breaks after it move to the end of the text.
   for (let text = source; ;) {
-    if (readsAs(text + closer, node, baseline)) return kept + text + closer;
+    if (readsAs(text + closer, node, baseline))
+      return { out: kept + text + closer, after: source.slice(text.length) };
     const shorter = text.replace(/\r?\n[ \t]*$/, '');
-    if (shorter === text) return out + closer;
+    if (shorter === text) return { out: out + closer, after: '' };
     text = shorter;
   }
 }
@@ -472,10 +479,12 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
   let out = body.slice(0, start(0));
   let previous: Item | null = null;
   let sliceFrom = -1;
+  let movedToEnd = '';
   items.forEach((item, index) => {
     const final = index === items.length - 1;
     // A block that ran to the end of the text as read (an unclosed fence) is ended before another follows.
-    if (previous && lastCopied(previous) === last) out = endOpenBlock(out, baseline, lines.nl);
+    if (previous && lastCopied(previous) === last)
+      ({ out, after: movedToEnd } = endOpenBlock(out, baseline, lines.nl));
     if ('from' in item) {
       if (previous === null) sliceFrom = start(item.from);
       else if ('from' in previous) {
@@ -505,5 +514,5 @@ function writeItems(items: Item[], baseline: Baseline, style: MarkdownStyle): st
     }
     previous = item;
   });
-  return out;
+  return out + movedToEnd;
 }

@@ -80,10 +80,9 @@ describe('assembling the text to save', () => {
   const fm = splitFrontMatter('---\na: 1\n---\n').frontmatter;
   test.each([
     ['no final line break gains one', null, 'a', 'a\n'],
-    ['two CRLF become one', null, 'a\r\n\r\n', 'a\r\n'],
-    ['mixed run ending in LF', null, 'a\r\n\n', 'a\n'],
-    ['mixed run ending in CRLF', null, 'a\n\r\n', 'a\r\n'],
-    ['blank lines inside are kept', null, 'a\n\n\nb\n\n', 'a\n\n\nb\n'],
+    ['two CRLF stay', null, 'a\r\n\r\n', 'a\r\n\r\n'],
+    ['a mixed run stays', null, 'a\r\n\n', 'a\r\n\n'],
+    ['blank lines inside and at the end are kept', null, 'a\n\n\nb\n\n', 'a\n\n\nb\n\n'],
     ['empty body', null, '', ''],
     ['only line breaks', null, '\n\n', ''],
     ['empty body with front matter is the front matter', fm, '', '---\na: 1\n---\n'],

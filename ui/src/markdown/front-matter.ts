@@ -37,14 +37,14 @@ export function splitFrontMatter(text: string): DraftText {
   return { frontmatter: null, body: text };
 }
 
-/** The file text to save: the front matter as read, then the body ending in exactly one line break. */
+/** The file text to save: the front matter as read, then the body. The body's final line breaks are the
+ *  author's and stay as they are; a body without one gains "\n", and a body of line breaks only is empty. */
 export function assembleDocumentText(draft: DraftText): string {
   const head = draft.frontmatter ? draft.frontmatter.raw : '';
   const match = /(?:\r?\n)+$/.exec(draft.body);
   if (!match) return head + draft.body + (draft.body === '' ? '' : '\n');
-  const kept = draft.body.slice(0, match.index);
-  if (kept === '') return head;
-  return head + kept + (match[0].endsWith('\r\n') ? '\r\n' : '\n');
+  if (match.index === 0) return head;
+  return head + draft.body;
 }
 
 /** Number of lines the front matter occupies (its raw text without the final line break). */

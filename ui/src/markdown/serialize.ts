@@ -182,31 +182,20 @@ function unescapeWikiLinks(written: string, before: string, after: string): stri
 }
 
 // `\[ … \]` and `\( … \)` in text read back as math: when the writer escaped a closing bracket or
-// parenthesis, opening ones are written as character references instead. Escapes are read in
-// pairs, so an escaped backslash before a bracket (`\\(`) is neither.
+// parenthesis, opening ones are written as character references instead.
 function defeatBracketMath(written: string): string {
-  const escaped = new Set<string>();
-  for (let i = 0; i < written.length; i++) {
-    if (written[i] === '\\') escaped.add(written[++i]);
-  }
-  const closers = { '[': escaped.has(']'), '(': escaped.has(')') };
-  if (!closers['['] && !closers['(']) return written;
-  let out = '';
-  for (let i = 0; i < written.length; i++) {
-    const c = written[i];
-    const next = written[i + 1];
-    if (c !== '\\' || next === undefined) {
-      out += c;
-    } else if (next === '[' && closers['[']) {
-      out += '&#x5B;';
-      i++;
-    } else if (next === '(' && closers['(']) {
-      out += '&#x28;';
-      i++;
-    } else {
-      out += c + next;
-      i++;
-    }
+  // Escapes are backslash runs of odd length before the character.
+  const escaped = (char: string) =>
+    [...written.matchAll(new RegExp(`(\\\\+)\\${char}`, 'g'))].some((m) => m[1].length % 2 === 1);
+  let out = written;
+  for (const [open, close, reference] of [
+    ['[', ']', '&#x5B;'],
+    ['(', ')', '&#x28;'],
+  ]) {
+    if (!escaped(close)) continue;
+    out = out.replace(new RegExp(`(\\\\+)\\${open}`, 'g'), (run: string, slashes: string) =>
+      slashes.length % 2 === 1 ? slashes.slice(1) + reference : run,
+    );
   }
   return out;
 }

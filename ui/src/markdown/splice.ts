@@ -209,6 +209,9 @@ function writeChildren(
           : writeAgainst(child, oldKids[i], ctx, childPrefix(body, spans[i], kind, linePrefix));
     }
     const fromSource = text !== null;
+    // Ordered items: an item written anew takes the number after the item before it (the list's start
+    // when it comes first); the items after it keep their numbers as read, which reads the same, since
+    // only the first number of a list counts.
     if (kind === 'list') {
       const read = i >= 0 ? itemNumber(body, spans[i].start) : null;
       const number = fromSource && read !== null ? read : previousNumber + 1;

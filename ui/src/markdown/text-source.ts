@@ -24,12 +24,7 @@ export function alignTextToSource(value: string, source: string): number[] | nul
   map[0] = 0;
   while (i < value.length) {
     const c = value[i];
-    if (source[j] === c) {
-      i++;
-      j++;
-      map[i] = j;
-      continue;
-    }
+    // Escapes and references first: `&amp;` stands for `&` even though the two start alike.
     if (source[j] === '\\' && source[j + 1] === c && ASCII_PUNCTUATION.test(c)) {
       i++;
       j += 2;
@@ -46,6 +41,12 @@ export function alignTextToSource(value: string, source: string): number[] | nul
         map[i] = j;
         continue;
       }
+    }
+    if (source[j] === c) {
+      i++;
+      j++;
+      map[i] = j;
+      continue;
     }
     if (c === '\n' && source[j] === '\r' && source[j + 1] === '\n') {
       i++;

@@ -1,4 +1,5 @@
 import { SIDEBAR_ROWS } from './messages-sidebar';
+import { VIEW_ROWS } from './messages-views';
 
 /**
  * The interface texts, one row per key: the English text, then the Chinese.
@@ -6,6 +7,7 @@ import { SIDEBAR_ROWS } from './messages-sidebar';
  */
 const ROWS = {
   ...SIDEBAR_ROWS,
+  ...VIEW_ROWS,
 
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],

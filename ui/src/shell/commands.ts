@@ -30,6 +30,8 @@ export const FORMAT_COMMANDS: Readonly<Record<string, string>> = {
 export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = {
   'Mod+N': 'new',
   'Mod+O': 'open',
+  'Mod+Shift+O': 'openFolder',
+  'Mod+Shift+F': 'globalSearch',
   'Mod+S': 'save',
   'Mod+Shift+S': 'saveAs',
   'Mod+W': 'close',

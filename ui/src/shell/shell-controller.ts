@@ -44,6 +44,13 @@ import {
 } from './document';
 import { resolveLink, type LinkTarget } from './links';
 import {
+  INITIAL_WORKSPACE,
+  isInsideRoot,
+  SETTLE_FRAMES,
+  type SidebarRequest,
+  type WorkspaceState,
+} from './workspace';
+import {
   fileName,
   isDroppableDocument,
   isDroppableImage,
@@ -79,7 +86,7 @@ export interface CaretPosition {
 }
 
 /** Everything the page shows, as one value that changes identity on every change. */
-export interface ShellState {
+export interface ShellState extends WorkspaceState {
   ready: boolean;
   environment: 'desktop' | 'browser';
   tabs: TabRecord[];
@@ -116,6 +123,14 @@ export interface RichPort extends RichTextSource {
   toggleLink(): boolean;
   getCaretAnchor(): CaretAnchor | null;
   revealBlock(index: number): boolean;
+  /** Puts the caret on a line and column inside a block; editors without it reveal the block. */
+  revealBlockLine?(
+    index: number,
+    lineInBlock: number,
+    columnInBlock: number,
+    lineText: string,
+    options?: { focus?: boolean },
+  ): boolean;
   revealAnchor(href: string): boolean;
   insertImageFiles(files: File[], point: { x: number; y: number }): boolean;
 }
@@ -234,6 +249,7 @@ export class ShellController {
       reference: null,
       closedHistory: [],
       focusedPane: 'wysiwyg',
+      ...INITIAL_WORKSPACE,
     };
   }
 
@@ -370,10 +386,12 @@ export class ShellController {
       };
     },
     (facts) => {
+      const outline = { outline: facts.outline, caretBlock: facts.caretBlockIndex };
       // In source mode, and in split mode while the source has the focus, the source caret counts.
-      if (this.state.mode === 'source') return;
-      if (this.state.mode === 'mixed' && this.state.focusedPane === 'source') return;
-      this.update({ caret: facts.caret, totalLines: facts.totalLines });
+      if (this.state.mode === 'source') return this.update(outline);
+      if (this.state.mode === 'mixed' && this.state.focusedPane === 'source')
+        return this.update(outline);
+      this.update({ ...outline, caret: facts.caret, totalLines: facts.totalLines });
     },
     (callback) => this.requestFrame(callback),
   );
@@ -542,7 +560,11 @@ export class ShellController {
     const mode = this.state.mode;
     const offset = frontMatterLines(document);
     this.followWatch(document.path);
+    const sameDocument = samePath(this.state.document?.path ?? null, document.path);
     this.update({
+      ...(sameDocument
+        ? {}
+        : { collapsedOutline: new Set<number>(), outline: [], caretBlock: null }),
       ...patch,
       document,
       parseFailed,
@@ -555,6 +577,122 @@ export class ShellController {
       mode: mustSource ? 'source' : mode,
     });
     if (this.state.sourceText !== null) this.pendingSourceCaret = { line: 1, column: 1 };
+    this.caretFacts.request();
+    void this.followRoot(document.path);
+  }
+
+  // ---- workspace ----
+
+  private rootSerial = 0;
+  private sidebarSerial = 0;
+
+  /** The document left the workspace folder (or there is none): its own folder becomes it. */
+  private async followRoot(path: string | null): Promise<void> {
+    const root = this.state.workspaceRoot;
+    if (path === null || (root !== null && isInsideRoot(path, root))) return;
+    const folder = parentFolder(path);
+    if (folder === '') return;
+    const serial = ++this.rootSerial;
+    try {
+      await this.host.authorizePath(folder);
+    } catch {
+      return;
+    }
+    if (serial === this.rootSerial) this.update({ workspaceRoot: folder });
+  }
+
+  private requestSidebar(panel: SidebarRequest['panel'], focus: boolean): void {
+    this.sidebarSerial += 1;
+    this.update({
+      sidebarRequest: { panel, focus, serial: this.sidebarSerial },
+      panelChosen: true,
+    });
+  }
+
+  /** `openFolder`: the chosen folder becomes the workspace and the file tree is shown. */
+  async openFolder(): Promise<void> {
+    try {
+      const folder = await this.host.pickFolder();
+      if (folder === null) return;
+      this.rootSerial += 1;
+      this.update({ workspaceRoot: folder });
+      this.requestSidebar('files', false);
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  /** `globalSearch`: the sidebar's content search, with its query field focused. */
+  globalSearch(): void {
+    this.requestSidebar('search', true);
+  }
+
+  /** The user chose a sidebar panel. */
+  panelChosenByUser(): void {
+    if (!this.state.panelChosen) this.update({ panelChosen: true });
+  }
+
+  toggleOutline(blockIndex: number): void {
+    const collapsed = new Set(this.state.collapsedOutline);
+    if (!collapsed.delete(blockIndex)) collapsed.add(blockIndex);
+    this.update({ collapsedOutline: collapsed });
+  }
+
+  revealBlock(blockIndex: number): void {
+    if (this.rich?.revealBlock(blockIndex)) this.rich.focus();
+  }
+
+  private frames(count: number, until: () => boolean): Promise<boolean> {
+    return new Promise((resolve) => {
+      let left = count;
+      const check = () => {
+        if (until()) return resolve(true);
+        if (left-- <= 0) return resolve(false);
+        this.requestFrame(check);
+      };
+      check();
+    });
+  }
+
+  /**
+   * Opens a file at a source line and column (a search hit): in source mode the source editor's
+   * caret goes there, otherwise the rich editor reveals the block line holding it, with focus.
+   */
+  async openAt(path: string, line: number, column: number): Promise<void> {
+    if (!(await this.open(path))) return;
+    const active = () => samePath(this.state.document?.path ?? null, path);
+    if (!(await this.frames(SETTLE_FRAMES, active))) return;
+    const document = this.state.document!;
+    const offset = frontMatterLines(document);
+    if (this.state.mode === 'source') {
+      const target = { line: Math.max(1, line - offset), column };
+      const generation = this.state.generation;
+      // A source editor that is still coming takes the caret when it attaches.
+      this.pendingSourceCaret = target;
+      await this.frames(SETTLE_FRAMES, () => this.source !== null);
+      if (!this.source || this.state.generation !== generation || !active()) return;
+      if (this.pendingSourceCaret === target) {
+        this.pendingSourceCaret = null;
+        this.source.setCaret(target.line, target.column);
+        this.source.scrollToLine(target.line);
+      }
+      this.source.focus();
+      return;
+    }
+    if (!(await this.frames(SETTLE_FRAMES, () => this.rich?.getDocument() != null))) return;
+    if (!active()) return;
+    const doc = this.rich!.getDocument()!;
+    const index = new NormalizedLineIndex(detectMarkdownStyle(document.styleSource));
+    const at = sourcePositionToBlock(index.blockIndex(doc, offset), { line, column });
+    if (!at) return;
+    const rich = this.rich!;
+    if (rich.revealBlockLine) {
+      rich.revealBlockLine(at.blockIndex, at.lineInBlock, at.columnInBlock, at.lineText, {
+        focus: true,
+      });
+    } else if (rich.revealBlock(at.blockIndex)) {
+      rich.focus();
+    }
   }
 
   private enterSourceDirectly(body: string, pending = false): void {
@@ -1381,6 +1519,11 @@ export class ShellController {
         return this.setMode('browse');
       case 'toggleSourceMode':
         return this.toggleSource();
+      case 'openFolder':
+        void this.openFolder();
+        return;
+      case 'globalSearch':
+        return this.globalSearch();
       case 'undo':
         this.undo();
         return;

@@ -1,12 +1,11 @@
 import {
   useEffect,
   useMemo,
-  useReducer,
+  useSyncExternalStore,
   useState,
   type MouseEvent,
   type ReactElement,
 } from 'react';
-import type { HostAdapter } from '../host-adapter/host-adapter';
 import type { DirEntry } from '../host-adapter/types';
 import { FileTreeModel, type FileTreeState } from './file-tree-model';
 import { Highlighted } from './Highlighted';
@@ -16,7 +15,8 @@ import { matchFileNames, rootName, visibleEntries } from './tree-paths';
 import { VirtualRows } from './VirtualRows';
 
 export interface FileTreePanelProps {
-  host: HostAdapter;
+  /** The tree, kept by the sidebar for as long as the root stays. */
+  model: FileTreeModel;
   t: Translate;
   describe: DescribeFailure;
   root: string | null;
@@ -29,24 +29,17 @@ export interface FileTreePanelProps {
   onFileMenu?(path: string, at: { x: number; y: number }, textOpenable: boolean): void;
 }
 
-function useFileTree(host: HostAdapter): [FileTreeModel, FileTreeState] {
-  const [, rerender] = useReducer((n: number) => n + 1, 0);
-  const model = useMemo(() => new FileTreeModel(host, () => rerender()), [host]);
-  return [model, model.current()];
-}
-
 const INDENT_BASE = 6;
 const INDENT_STEP = 12;
 
 export function FileTreePanel(props: FileTreePanelProps) {
   const { t, root, activePath, query, storage } = props;
-  const [model, state] = useFileTree(props.host);
+  const model = props.model;
+  const state = useSyncExternalStore(model.subscribe, model.current);
   const [showAll, setShowAll] = useState(() => readShowAll(storage));
   const [retry, setRetry] = useState(0);
   const searching = query.trim() !== '';
 
-  useEffect(() => model.setRoot(root), [model, root]);
-  useEffect(() => void model.reveal(activePath), [model, root, activePath]);
   useEffect(() => {
     if (searching) model.ensureScan(showAll, retry);
   }, [model, searching, showAll, retry, root]);
@@ -62,10 +55,11 @@ export function FileTreePanel(props: FileTreePanelProps) {
     );
   }
 
-  const menu = (path: string) => (event: MouseEvent) => {
+  const menu = (path: string, isDir: boolean) => (event: MouseEvent) => {
     if (!props.onFileMenu) return;
     event.preventDefault();
-    props.onFileMenu(path, { x: event.clientX, y: event.clientY }, props.isTextOpenable(path));
+    const openable = !isDir && props.isTextOpenable(path);
+    props.onFileMenu(path, { x: event.clientX, y: event.clientY }, openable);
   };
   const rootOpen = state.expanded.includes(root);
   const rootError = state.errors.get(root);
@@ -130,7 +124,7 @@ export function FileTreePanel(props: FileTreePanelProps) {
         aria-expanded={entry.isDir ? open : undefined}
         data-path={entry.path}
         onClick={() => (entry.isDir ? model.toggle(entry.path) : props.onOpen(entry.path))}
-        onContextMenu={entry.isDir ? undefined : menu(entry.path)}
+        onContextMenu={menu(entry.path, entry.isDir)}
       >
         <span className="md-tree-mark">{entry.isDir ? (open ? '▾' : '▸') : ''}</span>
         {entry.name}

@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useReducer, useState } from 'react';
 import type { HostAdapter } from '../host-adapter/host-adapter';
-import { ContentSearch, groupByPath, type ContentSearchView } from './content-search';
+import { ContentSearch, groupByPath, NO_SEARCH } from './content-search';
 import { Highlighted } from './Highlighted';
 import type { DescribeFailure, Translate } from './sidebar-types';
-import { fileNameOf } from './text-openable';
+import { fileName } from '../shell/paths';
 
 export interface SearchPanelProps {
   host: HostAdapter;
@@ -16,16 +16,6 @@ export interface SearchPanelProps {
   onCaseSensitive(on: boolean): void;
   onOpenAt(path: string, line: number, column: number): void;
 }
-
-const NO_SEARCH: ContentSearchView = {
-  id: 0,
-  matches: [],
-  scanned: 0,
-  searching: false,
-  done: false,
-  truncated: false,
-  error: null,
-};
 
 export function SearchPanel(props: SearchPanelProps) {
   const { t, root, query, caseSensitive } = props;
@@ -80,7 +70,7 @@ export function SearchPanel(props: SearchPanelProps) {
             className={`md-search-file${group.path === props.activePath ? ' md-current' : ''}`}
             title={group.path}
           >
-            <span className="md-search-file-name">{fileNameOf(group.path)}</span>
+            <span className="md-search-file-name">{fileName(group.path)}</span>
             <span className="md-search-count">
               {t('search.fileMatches', { count: group.matches.length })}
             </span>

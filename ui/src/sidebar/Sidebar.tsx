@@ -3,12 +3,14 @@ import {
   useCallback,
   useEffect,
   useImperativeHandle,
+  useMemo,
   useRef,
   useState,
   type KeyboardEvent,
   type PointerEvent,
 } from 'react';
 import type { HostAdapter } from '../host-adapter/host-adapter';
+import { FileTreeModel } from './file-tree-model';
 import { FileTreePanel } from './FileTreePanel';
 import { OutlinePanel } from './OutlinePanel';
 import type { OutlineItem } from './outline-rows';
@@ -25,7 +27,7 @@ import {
   type PrefsStorage,
 } from './sidebar-prefs';
 import { PANELS, type DescribeFailure, type PanelId, type Translate } from './sidebar-types';
-import { isTextOpenable } from './text-openable';
+import { isTextOpenable } from '../shell/paths';
 import './sidebar.css';
 
 export interface SidebarProps {
@@ -75,17 +77,20 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
   const [dragging, setDragging] = useState(false);
   const [caseSensitive, setCaseSensitive] = useState(false);
   const queryField = useRef<HTMLInputElement>(null);
+  // The tree outlives panel switches: it is rebuilt only when the root changes.
+  const tree = useMemo(() => new FileTreeModel(props.host), [props.host]);
+  useEffect(() => tree.setRoot(props.root), [tree, props.root]);
+  useEffect(() => void tree.reveal(props.activePath), [tree, props.root, props.activePath]);
   const onPanelChange = props.onPanelChange;
 
   const show = useCallback(
     (next: PanelId, byUser: boolean) => {
-      setPanel((previous) => {
-        if (previous !== next) setQuery('');
-        return next;
-      });
+      // The one query field serves every panel; a new panel starts empty.
+      if (next !== panel) setQuery('');
+      setPanel(next);
       onPanelChange?.(next, byUser);
     },
-    [onPanelChange],
+    [panel, onPanelChange],
   );
 
   useImperativeHandle(
@@ -236,7 +241,7 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
       <div className="md-sidebar-panel" role="tabpanel" data-panel={panel}>
         {panel === 'files' && (
           <FileTreePanel
-            host={props.host}
+            model={tree}
             t={t}
             describe={props.describe}
             root={props.root}

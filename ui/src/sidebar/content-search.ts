@@ -24,21 +24,24 @@ const pageTimers: SearchTimers = {
   clear: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 };
 
+/** No search yet. */
+export const NO_SEARCH: ContentSearchView = {
+  id: 0,
+  matches: [],
+  scanned: 0,
+  searching: false,
+  done: false,
+  truncated: false,
+  error: null,
+};
+
 /**
  * The search panel's side of a content search: every change of root, query or
  * case flag starts a new numbered search (debounced) and cancels the old one;
  * batches of any other number are dropped.
  */
 export class ContentSearch {
-  private view: ContentSearchView = {
-    id: 0,
-    matches: [],
-    scanned: 0,
-    searching: false,
-    done: false,
-    truncated: false,
-    error: null,
-  };
+  private view: ContentSearchView = NO_SEARCH;
   private timer: unknown = null;
   private unsubscribe: Unsubscribe | null = null;
   private disposed = false;

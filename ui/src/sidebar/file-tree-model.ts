@@ -35,16 +35,24 @@ export class FileTreeModel {
   private state: FileTreeState = EMPTY;
   private revealed: string | null = null;
   private scanKey: string | null = null;
+  private scanArgs: { showAll: boolean; retry: number } | null = null;
   private readonly pending = new Map<string, Promise<readonly DirEntry[]>>();
+  private readonly listeners = new Set<(state: FileTreeState) => void>();
 
   constructor(
     private readonly host: HostAdapter,
-    private readonly onChange: (state: FileTreeState) => void,
-  ) {}
-
-  current(): FileTreeState {
-    return this.state;
+    onChange?: (state: FileTreeState) => void,
+  ) {
+    if (onChange) this.listeners.add(onChange);
   }
+
+  current = (): FileTreeState => this.state;
+
+  /** Calls the listener after every change; returns the function that stops it. */
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
 
   /** A new root: forget everything, expand the root alone and load it. */
   setRoot(root: string | null): void {
@@ -52,6 +60,7 @@ export class FileTreeModel {
     this.pending.clear();
     this.revealed = null;
     this.scanKey = null;
+    this.scanArgs = null;
     this.set({ ...EMPTY, root, expanded: root === null ? [] : [root] });
     if (root !== null) void this.load(root);
   }
@@ -114,6 +123,9 @@ export class FileTreeModel {
       scan: rescan ? null : this.state.scan,
       scanError: rescan ? null : this.state.scanError,
     });
+    // The panel asked for the scan it shows; it is made again for the same
+    // settings, since nothing else would ask.
+    if (rescan && this.scanArgs) this.ensureScan(this.scanArgs.showAll, this.scanArgs.retry);
     await Promise.all([...folders].map((folder) => this.load(folder)));
     if (this.state.root === root) this.set({ ...this.state, refreshing: false });
   }
@@ -147,6 +159,7 @@ export class FileTreeModel {
     const root = this.state.root;
     if (root === null) return;
     const key = JSON.stringify([root, showAll, retry]);
+    this.scanArgs = { showAll, retry };
     if (key === this.scanKey) return;
     this.scanKey = key;
     this.set({ ...this.state, scan: null, scanError: null });
@@ -162,6 +175,6 @@ export class FileTreeModel {
 
   private set(state: FileTreeState): void {
     this.state = state;
-    this.onChange(state);
+    for (const listener of Array.from(this.listeners)) listener(state);
   }
 }

@@ -182,6 +182,13 @@ test('the name scan runs once per root, show-all flag and retry, dropping stale 
   expect(scanned).toHaveBeenCalledTimes(3);
   expect(state!.scan!.files).toHaveLength(5);
 
+  // A refresh while a name query is shown scans again for the same settings.
+  await tree.refresh(true);
+  await settle();
+  expect(scanned).toHaveBeenCalledTimes(4);
+  expect(scanned.mock.calls[3]).toEqual(['', false]);
+  expect(state!.scan!.files).toHaveLength(5);
+
   scanned.mockRejectedValueOnce(new Error('gone'));
   tree.ensureScan(true, 2);
   await settle();

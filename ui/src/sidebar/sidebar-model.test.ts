@@ -13,7 +13,6 @@ import {
   writeCollapsed,
   writeWidth,
 } from './sidebar-prefs';
-import { isTextOpenable } from './text-openable';
 import { foldersBelowRoot, matchFileNames, rootName, visibleEntries } from './tree-paths';
 
 test('widths are clamped to 200…520 and to half the window', () => {
@@ -154,17 +153,4 @@ test('file-name results sort by score, then depth, then name, with their folder 
     ['/r/zz/dr.md', 'zz'],
     ['/r/other.md', ''],
   ]);
-});
-
-test('text-openable files are known text extensions and well-known names', () => {
-  const cases: [string, boolean][] = [
-    ['/a/notes.MD', true],
-    ['/a/main.cpp', true],
-    ['C:\\x\\Makefile', true],
-    ['/a/.env.local', true],
-    ['/a/photo.png', false],
-    ['/a/.md', false],
-    ['/a/archive.tar.gz', false],
-  ];
-  for (const [path, openable] of cases) expect(isTextOpenable(path), path).toBe(openable);
 });

@@ -12,7 +12,7 @@ import {
   lineNumbers,
   type ViewUpdate,
 } from '@codemirror/view';
-import { translate } from '../settings/translate';
+import { onLocaleChange, translate } from '../settings/translate';
 import {
   ESCAPED_SPACE,
   fromDisplayForm,
@@ -115,6 +115,7 @@ export class SourceEditorCore implements SourceEditorHandle {
   private readonly editable = new Compartment();
   private readonly phrases = new Compartment();
   private destroyed = false;
+  private readonly stopLocale: () => void;
   private readonly onScrollEvent = () => this.options.onScroll?.(this.topLine());
 
   constructor(parent: HTMLElement, options: SourceEditorOptions) {
@@ -127,6 +128,11 @@ export class SourceEditorCore implements SourceEditorHandle {
       state: this.createState(shown),
     });
     this.view.scrollDOM.addEventListener('scroll', this.onScrollEvent, { passive: true });
+    // Without a translate function of the shell's, the texts follow the interface language.
+    this.stopLocale = onLocaleChange(() => {
+      if (!this.options.t)
+        this.view.dispatch({ effects: this.phrases.reconfigure(this.phraseExtensions()) });
+    });
     this.applyFindOptions();
     if (options.revealRange) this.selectRange(options.revealRange);
   }
@@ -427,6 +433,7 @@ export class SourceEditorCore implements SourceEditorHandle {
   destroy(): void {
     this.flush();
     this.destroyed = true;
+    this.stopLocale();
     this.view.scrollDOM.removeEventListener('scroll', this.onScrollEvent);
     this.view.destroy();
   }

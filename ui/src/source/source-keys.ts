@@ -1,14 +1,7 @@
 // Keys and typing aids of the source pane: undo, list continuation on Enter,
 // indentation on Tab, bracket pairing and emphasis pairing.
 import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
-import {
-  defaultKeymap,
-  history,
-  historyKeymap,
-  indentLess,
-  indentMore,
-  insertNewlineAndIndent,
-} from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, indentMore } from '@codemirror/commands';
 import { deleteMarkupBackward, insertNewlineContinueMarkup } from '@codemirror/lang-markdown';
 import { indentUnit, syntaxTree } from '@codemirror/language';
 import { searchKeymap } from '@codemirror/search';
@@ -147,6 +140,63 @@ export function continueMarkupByLine(view: EditorView): boolean {
   return true;
 }
 
+/**
+ * A line break that keeps the line's leading spaces and tabs. Only those: the
+ * space-like character that shows an escaped space counts as text here,
+ * while the generic rule would take it for indentation and add a space.
+ */
+export function insertNewlineKeepingIndent(view: EditorView): boolean {
+  const state = view.state;
+  if (state.readOnly) return false;
+  view.dispatch(
+    state.update(
+      state.changeByRange((range) => {
+        const line = state.doc.lineAt(range.from);
+        const before = line.text.slice(0, range.from - line.from);
+        const indent = /^[ \t]*/.exec(before)![0];
+        const insert = `\n${indent}`;
+        return {
+          changes: { from: range.from, to: range.to, insert },
+          range: EditorSelection.cursor(range.from + insert.length),
+        };
+      }),
+      { scrollIntoView: true, userEvent: 'input' },
+    ),
+  );
+  return true;
+}
+
+/**
+ * Shift-Tab: each selected line loses up to four columns of its leading
+ * spaces and tabs (again only those, never a shown escaped space).
+ */
+export function outdentLines(view: EditorView): boolean {
+  const state = view.state;
+  if (state.readOnly) return false;
+  const changes: { from: number; to: number }[] = [];
+  let lastLine = -1;
+  for (const range of state.selection.ranges) {
+    for (let pos = range.from; pos <= range.to;) {
+      const line = state.doc.lineAt(pos);
+      if (line.number > lastLine) {
+        lastLine = line.number;
+        const lead = /^[ \t]*/.exec(line.text)![0];
+        let width = 0;
+        let cut = 0;
+        while (cut < lead.length && width < 4) {
+          width = lead[cut] === '\t' ? 4 : width + 1;
+          cut++;
+        }
+        if (cut) changes.push({ from: line.from, to: line.from + cut });
+      }
+      pos = line.to + 1;
+    }
+  }
+  if (changes.length)
+    view.dispatch(state.update({ changes, userEvent: 'delete.dedent', scrollIntoView: true }));
+  return true;
+}
+
 /** Enter continues a list or quote; elsewhere it keeps the indentation. */
 const enterKeys: KeyBinding[] = [
   {
@@ -154,11 +204,11 @@ const enterKeys: KeyBinding[] = [
     run: (view) =>
       insertNewlineContinueMarkup(view) ||
       continueMarkupByLine(view) ||
-      insertNewlineAndIndent(view),
+      insertNewlineKeepingIndent(view),
   },
   { key: 'Backspace', run: deleteMarkupBackward },
   // Tab and Shift-Tab indent the lines (a list item moves a level), four spaces a step.
-  { key: 'Tab', run: indentMore, shift: indentLess },
+  { key: 'Tab', run: indentMore, shift: outdentLines },
 ];
 
 // Comment toggling is not offered in the source pane.

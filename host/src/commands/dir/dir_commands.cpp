@@ -117,10 +117,10 @@ Outcome<Json> search_dir(const AllowedPaths& allowed, const std::string& path, b
 
 void register_dir_commands(Dispatcher& dispatcher, HostContext& context) {
   const AllowedPaths& allowed = context.states.get<AllowedPaths>();
-  dispatcher.add("list_dir", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kListDir, [&allowed](const Args& args) {
     return reply_from(list_dir(allowed, args.text("path")));
   });
-  dispatcher.add("search_dir", [&allowed](const Args& args) {
+  dispatcher.add(protocol::command::kSearchDir, [&allowed](const Args& args) {
     const std::string path = args.text("path");
     const bool md_only = args.boolean("mdOnly");
     return reply_from(search_dir(allowed, path, md_only));

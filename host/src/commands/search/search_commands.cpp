@@ -1,5 +1,7 @@
 #include "commands/search/search_commands.h"
 
+#include <pthread.h>
+
 #include <system_error>
 
 #include "commands/fs/path_authorization.h"
@@ -9,11 +11,10 @@
 
 namespace zarvel {
 
-Outcome<std::nullptr_t> start_content_search(SearchState& state, const AllowedPaths& allowed,
-                                             EventSink& events, uint64_t id,
+Outcome<std::nullptr_t> start_content_search(HostContext& context, uint64_t id,
                                              const std::string& root, const std::string& query,
                                              bool case_sensitive) {
-  auto checked = check_authorised(allowed, root);
+  auto checked = check_authorised(context.states.get<AllowedPaths>(), root);
   if (auto* error = std::get_if<HostError>(&checked)) return *error;
   // Queries arrive as JSON strings, so they are well-formed already; the
   // conversion only guards the decoder.
@@ -21,12 +22,17 @@ Outcome<std::nullptr_t> start_content_search(SearchState& state, const AllowedPa
   const std::string_view trimmed = trim_unicode_space(text);
   if (trimmed.empty()) return nullptr;
 
+  SearchState& state = context.states.get<SearchState>();
   SearchJob job{id, std::get<std::string>(checked), make_needle(trimmed, case_sensitive)};
   state.exchange_current(id);
   try {
-    state.workers().start(kSearchThreadName, [job = std::move(job), &state, &events] {
-      run_search(job, state, events);
-    });
+    // The context's workers own the thread and join it before the state and
+    // the event channel it uses go away.
+    context.workers.start(
+        [job = std::move(job), &state, &events = context.events](std::stop_token stop) {
+          pthread_setname_np(pthread_self(), kSearchThreadName);
+          run_search(job, state, events, stop);
+        });
   } catch (const std::system_error& error) {
     return HostError::io(io_op::kSpawnSearch, system_error_detail(error.code().value()));
   }
@@ -34,20 +40,16 @@ Outcome<std::nullptr_t> start_content_search(SearchState& state, const AllowedPa
 }
 
 void register_search_commands(Dispatcher& dispatcher, HostContext& context) {
-  SearchState& state = context.states.get<SearchState>();
-  const AllowedPaths& allowed = context.states.get<AllowedPaths>();
-  EventSink& events = context.events;
-
-  dispatcher.add("search_content", [&state, &allowed, &events](const Args& args) {
+  dispatcher.add(protocol::command::kSearchContent, [&context](const Args& args) {
     const uint64_t id = args.unsigned_integer("id");
     const std::string root = args.text("root");
     const std::string query = args.text("query");
     const bool case_sensitive = args.boolean("caseSensitive");
-    return reply_from(
-        start_content_search(state, allowed, events, id, root, query, case_sensitive));
+    return reply_from(start_content_search(context, id, root, query, case_sensitive));
   });
 
-  dispatcher.add("search_cancel", [&state](const Args&) {
+  SearchState& state = context.states.get<SearchState>();
+  dispatcher.add(protocol::command::kSearchCancel, [&state](const Args&) {
     state.exchange_current(0);
     return Reply::result(nullptr);
   });

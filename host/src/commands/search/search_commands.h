@@ -12,8 +12,7 @@ namespace zarvel {
 
 // `search_content`: checks the root, then starts the worker and returns at
 // once. A query of only white space does nothing at all.
-Outcome<std::nullptr_t> start_content_search(SearchState& state, const AllowedPaths& allowed,
-                                             EventSink& events, uint64_t id,
+Outcome<std::nullptr_t> start_content_search(HostContext& context, uint64_t id,
                                              const std::string& root, const std::string& query,
                                              bool case_sensitive);
 

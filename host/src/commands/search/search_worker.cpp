@@ -63,8 +63,9 @@ Json batch(uint64_t id, std::vector<SearchMatch>& pending, uint64_t scanned, boo
 
 }  // namespace
 
-void run_search(const SearchJob& job, const SearchState& state, EventSink& events) {
-  const auto still_current = [&] { return state.is_current(job.id); };
+void run_search(const SearchJob& job, const SearchState& state, EventSink& events,
+                std::stop_token stop) {
+  const auto still_current = [&] { return !stop.stop_requested() && state.is_current(job.id); };
   auto files = walk_search_files(job.root, still_current);
   if (!files) return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "commands/search/text_search.h"
@@ -20,7 +21,8 @@ struct SearchJob {
 
 // Runs one search to its end, reporting "app://search-results" batches. Ends
 // without another word as soon as a check before a folder or a file finds the
-// job no longer current.
-void run_search(const SearchJob& job, const SearchState& state, EventSink& events);
+// job no longer current, or its owner asks it to stop.
+void run_search(const SearchJob& job, const SearchState& state, EventSink& events,
+                std::stop_token stop);
 
 }  // namespace zarvel

@@ -123,7 +123,17 @@ void find_in_text(std::string_view text, const SearchNeedle& needle, const std::
 
   std::string_view hay = text;
   if (!needle.case_sensitive) {
-    fold_case_into(text, fold_buffer);
+    // An ASCII needle can only meet characters that fold to ASCII: ASCII
+    // itself and the Kelvin sign. Without the latter, folding ASCII alone
+    // gives the same hits and keeps every byte where it was.
+    const bool ascii_needle = std::all_of(needle.bytes.begin(), needle.bytes.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80;
+    });
+    if (ascii_needle && text.find(kKelvinSign) == std::string_view::npos) {
+      fold_ascii_into(text, fold_buffer);
+    } else {
+      fold_case_into(text, fold_buffer);
+    }
     hay = fold_buffer;
   }
   LineCursor in_hay(hay);

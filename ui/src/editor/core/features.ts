@@ -1,3 +1,4 @@
+import { blocksFeature } from '../blocks/blocks-feature';
 import { commandsFeature } from '../commands/commands-feature';
 import { imagesFeature } from '../embeds/images-feature';
 import { modelsFeature } from '../embeds/models-feature';
@@ -41,5 +42,6 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   imagesFeature,
   modelsFeature,
   snapshotsFeature,
+  blocksFeature,
   nodeViewsFeature,
 ];

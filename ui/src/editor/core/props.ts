@@ -1,3 +1,4 @@
+import type { Previews } from '../../render/previews/index';
 import type { Translate } from '../../settings/translate';
 import type { CaretAnchor } from '../layout/caret-anchor';
 import type { LinkPrompt } from '../commands/link-command';
@@ -31,4 +32,10 @@ export interface RichEditorProps {
   nodeViews?: NodeViewFactories;
   /** Asks for a link address; the page's prompt box otherwise. */
   prompt?: LinkPrompt;
+  /** Draws formulas, diagrams and charts; one with the default engines otherwise. */
+  previews?: Previews;
+  /** Resolves an image source to a URL (now or later); the source itself otherwise. */
+  imageSrc?: (source: string, callback: (url: string) => void) => void;
+  /** Told when a code block cannot do what was asked ("noLineComment"). */
+  onCodeHint?: (hint: 'noLineComment') => void;
 }

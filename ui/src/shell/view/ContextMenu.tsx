@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
 import { t } from './use-shell';
 
 export interface MenuEntry {
@@ -18,6 +19,7 @@ export function ContextMenu(props: {
 }) {
   const menu = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState({ left: props.x, top: props.y });
+  const openedAt = useRef(performance.now());
 
   useLayoutEffect(() => {
     const element = menu.current;
@@ -27,12 +29,14 @@ export function ContextMenu(props: {
       left: Math.max(MARGIN, Math.min(props.x, window.innerWidth - box.width - MARGIN)),
       top: Math.max(MARGIN, Math.min(props.y, window.innerHeight - box.height - MARGIN)),
     });
-    element.querySelector<HTMLButtonElement>('button')?.focus();
+    element.querySelector<HTMLButtonElement>('button')?.focus({ preventScroll: true });
   }, [props.x, props.y]);
 
   useEffect(() => {
     const close = () => props.onClose();
     const onPointer = (event: PointerEvent) => {
+      // The press that opened the menu may still be on its way.
+      if (event.timeStamp <= openedAt.current) return;
       if (!menu.current?.contains(event.target as Node)) close();
     };
     const onKey = (event: KeyboardEvent) => {
@@ -41,16 +45,19 @@ export function ContextMenu(props: {
     window.addEventListener('pointerdown', onPointer, true);
     window.addEventListener('keydown', onKey, true);
     window.addEventListener('blur', close);
-    window.addEventListener('scroll', close, true);
+    const onScroll = (event: Event) => {
+      if (!menu.current?.contains(event.target as Node)) close();
+    };
+    window.addEventListener('scroll', onScroll, true);
     return () => {
       window.removeEventListener('pointerdown', onPointer, true);
       window.removeEventListener('keydown', onKey, true);
       window.removeEventListener('blur', close);
-      window.removeEventListener('scroll', close, true);
+      window.removeEventListener('scroll', onScroll, true);
     };
   }, [props]);
 
-  return (
+  return createPortal(
     <div ref={menu} className="md-menu" role="menu" style={place}>
       {props.entries.map((entry, index) => (
         <div key={entry.key}>
@@ -69,6 +76,7 @@ export function ContextMenu(props: {
           </button>
         </div>
       ))}
-    </div>
+    </div>,
+    document.body,
   );
 }

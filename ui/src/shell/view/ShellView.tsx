@@ -8,6 +8,7 @@ import { QuestionDialog } from './QuestionDialog';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './TabBar';
 import { Toolbar } from './Toolbar';
+import { WorkspaceSidebar } from './WorkspaceSidebar';
 import { documentName, ShellContext, t, useLocale, useShellState } from './use-shell';
 
 function WindowTitle(props: { host: HostAdapter }) {
@@ -39,7 +40,10 @@ function Layout(props: { host: HostAdapter }) {
       <TabBar />
       <ErrorBanner />
       <ConflictBanner />
-      <main className="md-workspace">{state.document ? <EditorArea /> : <Landing />}</main>
+      <div className="md-shell-body">
+        <WorkspaceSidebar host={props.host} />
+        <main className="md-workspace">{state.document ? <EditorArea /> : <Landing />}</main>
+      </div>
       <StatusBar />
       <QuestionDialog />
       <Toast />
