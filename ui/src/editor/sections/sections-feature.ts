@@ -10,23 +10,30 @@ import { blockWindowKey } from '../layout/block-windowing';
  */
 export const SECTIONS_PARSED = 'sectionsParsed';
 
-/** Time one slice of background parsing may take before the page gets the thread back. */
-const SLICE_BUDGET_MS = 8;
+/** Time one slice of background parsing may take before the page gets the thread back: what the
+ *  browser says is idle, within these bounds (a slice stays well below a noticeable pause). */
+const SLICE_MIN_MS = 8;
+const SLICE_MAX_MS = 40;
 /** Blocks around the rendered window whose placeholders are parsed first. */
 const NEAR_BLOCKS = 40;
 
 type IdleHandle = { cancel(): void };
 
-function whenIdle(run: () => void): IdleHandle {
+function whenIdle(run: (budgetMs: number) => void): IdleHandle {
   const w = window as Window & {
-    requestIdleCallback?: (cb: () => void, options?: { timeout: number }) => number;
+    requestIdleCallback?: (
+      cb: (deadline: { timeRemaining(): number }) => void,
+      options?: { timeout: number },
+    ) => number;
     cancelIdleCallback?: (id: number) => void;
   };
   if (w.requestIdleCallback && w.cancelIdleCallback) {
-    const id = w.requestIdleCallback(run, { timeout: 200 });
+    const id = w.requestIdleCallback((deadline) => run(deadline.timeRemaining()), {
+      timeout: 200,
+    });
     return { cancel: () => w.cancelIdleCallback!(id) };
   }
-  const id = setTimeout(run, 16);
+  const id = setTimeout(() => run(SLICE_MIN_MS), 16);
   return { cancel: () => clearTimeout(id) };
 }
 
@@ -58,7 +65,8 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     if (!task && !stopped) task = whenIdle(slice);
   };
 
-  const slice = () => {
+  const slice = (idleMs: number) => {
+    const budget = Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, idleMs));
     task = null;
     const view = ctx.view();
     if (!view || !ctx.alive()) return;
@@ -73,7 +81,7 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     for (const index of order) {
       const blocks = expandSection(view.state.doc.child(index));
       if (blocks) done.push({ index, blocks });
-      if (performance.now() - start >= SLICE_BUDGET_MS) break;
+      if (performance.now() - start >= budget) break;
     }
     if (done.length) {
       const doc = view.state.doc;
