@@ -38,6 +38,16 @@ const ROWS = {
   'source.selectionDeleted': ['Selection deleted', '选区已删除'],
   'source.controlCharacter': ['Control character', '控制字符'],
 
+  // Shown once after the page had to be loaded again because it stopped.
+  'app.pageRestarted': [
+    'The editor page stopped unexpectedly and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面意外停止，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
+  'app.pageRestartedMemory': [
+    'The editor page ran out of memory and was loaded again. Changes that were not saved before that moment could not be kept; the files on disk are unchanged.',
+    '编辑页面内存不足，已重新载入。此前尚未保存的改动未能保留；磁盘上的文件没有改变。',
+  ],
+
   'dialog.textFiles': ['Text files', '文本文件'],
   'dialog.allFiles': ['All files', '所有文件'],
   // Titles of the native file dialogs.
@@ -201,8 +211,14 @@ const ROWS = {
   ],
 
   'split.toggle': ['Reference', '参照'],
-  'split.toggleHint': ['Show another tab beside this one, read-only', '在旁边以只读方式显示另一个标签页'],
-  'split.needTwoTabs': ['Open a second Markdown document to show it here', '请再打开一篇 Markdown 文档作为参照'],
+  'split.toggleHint': [
+    'Show another tab beside this one, read-only',
+    '在旁边以只读方式显示另一个标签页',
+  ],
+  'split.needTwoTabs': [
+    'Open a second Markdown document to show it here',
+    '请再打开一篇 Markdown 文档作为参照',
+  ],
   'split.pane': ['Reference', '参照'],
   'split.choose': ['Document shown for reference', '参照的文档'],
   'split.readOnly': ['Read-only', '只读'],

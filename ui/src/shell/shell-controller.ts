@@ -311,6 +311,18 @@ export class ShellController {
     }, TOAST_MS);
   }
 
+  /** Says once, in the banner, that the page was loaded again after its web process ended. */
+  private async tellAboutRestart(): Promise<void> {
+    const restart = await this.host.takePageRestart().catch(() => null);
+    if (!restart) return;
+    // For whoever reads the program's output: the window did not just blink.
+    console.info(
+      `zarvel: the page was loaded again after its web process ended (${restart.reason})`,
+    );
+    const message = restart.reason === 'memory' ? 'app.pageRestartedMemory' : 'app.pageRestarted';
+    this.update({ banner: { code: 'pageRestarted', cause: restart, message } });
+  }
+
   dismissBanner(): void {
     this.update({ banner: null });
   }
@@ -1551,6 +1563,7 @@ export class ShellController {
   /** Subscribes to the host and opens what was handed over at start; returns the teardown. */
   start(): () => void {
     this.host.setShortcuts(DEFAULT_SHORTCUTS);
+    void this.tellAboutRestart();
     this.stops.push(this.host.onMenuCommand((id) => this.run(id)));
     let lastOutside: string | null = null;
     const openOutside = (path: string) => void this.open(path);

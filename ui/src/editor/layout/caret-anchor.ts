@@ -89,6 +89,9 @@ export function caretAnchorFromDom(
       return;
     let cell = inCell;
     if (node instanceof Element) {
+      // Controls a node view shows around its text (a code block's fence bar)
+      // are not part of the text: their words would count as a line.
+      if (node.getAttribute('contenteditable') === 'false') return;
       if (node.tagName === 'BR') {
         newLine();
         return;
