@@ -82,9 +82,21 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
      }
      return null;`,
     60000,
-  );
+  ).catch(async (error) => {
+    const facts = await session.execute(`
+      const pane = document.querySelector('.md-rich-pane .ProseMirror');
+      let el = pane; while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY))) el = el.parentElement;
+      return JSON.stringify({ idle: typeof requestIdleCallback, children: pane.children.length,
+        sources: pane.querySelectorAll('pre.md-source-section').length, ps: pane.querySelectorAll(':scope > p').length,
+        scrollTop: el && el.scrollTop, scrollHeight: el && el.scrollHeight, inner: window.innerHeight });`);
+    throw new Error(`${String(error)}: ${facts}`);
+  });
+  const t0 = Date.now();
   await clickAt(target.x, target.y);
-  await typeText(` ${MARK} `);
+  console.log(`click: ${Date.now() - t0} ms`);
+  // One request per key: each must be answered before the next is sent.
+  for (const char of ` ${MARK} `) await typeText(char);
+  console.log(`typed: ${Date.now() - t0} ms`);
   await session.waitFor('return window.__zarvelShell.getState().document.dirty === true', 30000);
   await keys([
     { type: 'keyDown', value: '\uE009' },
