@@ -17,6 +17,9 @@ import type { Baseline, BlockSpan } from './types';
 export const LAZY_MIN_CHARS = 256 * 1024;
 /** The units that start within this many characters of the top are parsed at once. */
 export const EAGER_CHARS = 32 * 1024;
+/** Sections are joined into units of about this many characters: fewer placeholders to build and
+ *  show, each still parsed in a few tens of milliseconds. */
+export const UNIT_TARGET_CHARS = 12 * 1024;
 /** A unit longer than this is not parsed on the page's thread; it stays source text. */
 export const UNIT_PARSE_LIMIT_CHARS = 512 * 1024;
 
@@ -62,16 +65,21 @@ export function lazyUnits(body: string): Unit[] | null {
     for (let i = body.indexOf('\n', counted); i >= 0 && i < from; i = body.indexOf('\n', i + 1))
       line++;
     counted = from;
+    // A long section starts a unit of its own, so that one slow part holds back no other.
+    if (open && depth === 0 && to - from >= UNIT_TARGET_CHARS) {
+      units.push(open);
+      open = null;
+    }
     if (!open) open = { from, to, line };
     else open.to = to;
     // Counting tags in the text finds every `<details>` the parser could see, and maybe more:
     // merging more sections than needed is never wrong.
-    if (body.includes('<', from)) {
-      const piece = body.slice(from, to);
+    const piece = body.slice(from, to);
+    if (piece.includes('<')) {
       depth += (piece.match(DETAILS_OPEN)?.length ?? 0) - (piece.match(DETAILS_CLOSE)?.length ?? 0);
       if (depth < 0) depth = 0;
     }
-    if (depth === 0) {
+    if (depth === 0 && (open.to - open.from >= UNIT_TARGET_CHARS || open.from < EAGER_CHARS)) {
       units.push(open);
       open = null;
     }
