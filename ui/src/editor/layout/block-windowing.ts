@@ -154,9 +154,14 @@ function estimatedHeight(node: PMNode): number {
   const known = knownHeights.get(node);
   if (known !== undefined) return known;
   const text = node.textContent.length;
-  const lines =
-    node.type.name === 'codeBlock' ? node.textContent.split('\n').length : Math.ceil(text / 90);
+  const lines = node.type.spec.code ? lineCount(node.textContent) : Math.ceil(text / 90);
   return 24 * Math.max(1, lines + (node.type.name === 'table' ? node.childCount : 0)) + 16;
+}
+
+function lineCount(text: string): number {
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
+  return lines;
 }
 
 const isMounted = (decorations: readonly Decoration[]) =>
