@@ -16,6 +16,7 @@ import { writeAgainst, type SpliceContext } from './splice';
 import { closerOfOpenBlock } from './open-blocks';
 import { sourceInfo } from './source-map';
 import { sameContent } from './same-content';
+import { expandSection, isPendingSection, lazyBaseline } from './lazy-sections';
 import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
 
 /** Subsequence tables above this many cells are refused (full serialisation instead). */
@@ -30,6 +31,8 @@ interface LineTable {
   nl: string;
   /** Whether every block of the baseline ends on a line before the next one starts. */
   apart?: boolean;
+  /** Number of spans `apart` was found for: parsing a placeholder of a long text adds spans. */
+  apartOf?: number;
 }
 
 const lineTables = new WeakMap<Baseline, LineTable>();
@@ -49,8 +52,9 @@ function buildLineTable(body: string): LineTable {
 function lineTableOf(baseline: Baseline): LineTable {
   let table = lineTables.get(baseline);
   if (!table) lineTables.set(baseline, (table = buildLineTable(baseline.body)));
-  if (table.apart === undefined) {
+  if (table.apart === undefined || table.apartOf !== baseline.spans.length) {
     const spans = baseline.spans;
+    table.apartOf = spans.length;
     table.apart = spans.every((span, k) => k === 0 || span.startLine > spans[k - 1].endLine);
   }
   return table;
@@ -63,6 +67,11 @@ function emptyBaseline(body: string): Baseline {
 /** Parses a body and remembers its top-level blocks; `ok` false (and no block map) when parsing throws. */
 export function buildBaseline(body: string): BaselineResult {
   try {
+    const lazy = lazyBaseline(body);
+    if (lazy) {
+      rememberDocument(body, lazy.doc);
+      return { ok: true, baseline: lazy.baseline };
+    }
     return baselineFromTree(parseMarkdownTree(body), body);
   } catch {
     return { ok: false, baseline: emptyBaseline(body) };
@@ -126,11 +135,24 @@ export function serializeIncremental(
   baseline: Baseline,
   style: MarkdownStyle,
 ): string {
+  settleSections(doc, baseline);
   return withDefinitions(definitionLabels(baseline, doc), () => {
     const text = writeIncremental(doc, baseline, style);
     // A byte-order mark read at the top stays there, whatever happened to the first block.
     return baseline.body.startsWith(BOM) && !text.startsWith(BOM) ? BOM + text : text;
   });
+}
+
+// A placeholder of the baseline that the document no longer holds (it was parsed into blocks there, or
+// the document comes from another baseline) is parsed here too, so that the blocks are compared with
+// the blocks of the text as read and unchanged ones are still copied.
+function settleSections(doc: PMNode, baseline: Baseline): void {
+  if (!baseline.blocks.some(isPendingSection)) return;
+  const held = new Set<PMNode>();
+  doc.forEach((node) => held.add(node));
+  for (const node of baseline.blocks.slice()) {
+    if (isPendingSection(node) && !held.has(node)) expandSection(node);
+  }
 }
 
 interface Definitions {

@@ -40,6 +40,8 @@ export function blockToTree(node: PMNode): RootContent | null {
       return { type: 'thematicBreak' };
     case 'table':
       return tableToTree(node);
+    case 'sourceSection':
+      return { type: 'raw', value: node.textContent };
     case 'rawBlock':
       return { type: 'raw', value: node.attrs.value };
     case 'detailsBlock':
