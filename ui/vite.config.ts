@@ -13,6 +13,28 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
   },
   worker: { format: 'es' },
+  // The dev server (browser tests, benchmarks) pre-bundles these up front: found
+  // later, on a lazy import, they would be re-bundled under a page that already
+  // holds the first copy, and CodeMirror refuses two copies of its state module.
+  optimizeDeps: {
+    include: [
+      '@codemirror/state',
+      '@codemirror/view',
+      '@codemirror/language',
+      '@codemirror/commands',
+      '@codemirror/autocomplete',
+      '@codemirror/search',
+      '@codemirror/lang-markdown',
+      '@lezer/highlight',
+      '@lezer/markdown',
+      'katex',
+      'lowlight',
+      'mermaid',
+      'echarts',
+      'json5',
+      'flowchart.js',
+    ],
+  },
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
     environment: 'node',

@@ -89,6 +89,8 @@ export function caretAnchorFromDom(
       return;
     let cell = inCell;
     if (node instanceof Element) {
+      // Controls a node view draws around its text (fence bars, toolbars) are not document lines.
+      if (node.hasAttribute('data-md-chrome')) return;
       if (node.tagName === 'BR') {
         newLine();
         return;
