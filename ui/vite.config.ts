@@ -13,26 +13,27 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
   },
   worker: { format: 'es' },
-  // The dev server (browser tests, benchmarks) pre-bundles these up front: found
-  // later, on a lazy import, they would be re-bundled under a page that already
-  // holds the first copy, and CodeMirror refuses two copies of its state module.
+  // The editor packages are bundled for the dev server in one go at start:
+  // found one by one as pages import them, they would be bundled again and
+  // a page could hold two copies of the editor state and view classes.
   optimizeDeps: {
     include: [
+      '@codemirror/autocomplete',
+      '@codemirror/commands',
+      '@codemirror/lang-markdown',
+      '@codemirror/language',
+      '@codemirror/search',
       '@codemirror/state',
       '@codemirror/view',
-      '@codemirror/language',
-      '@codemirror/commands',
-      '@codemirror/autocomplete',
-      '@codemirror/search',
-      '@codemirror/lang-markdown',
       '@lezer/highlight',
       '@lezer/markdown',
+      // The rendering engines load lazily in the page, and so would be found late.
+      'echarts',
+      'flowchart.js',
+      'json5',
       'katex',
       'lowlight',
       'mermaid',
-      'echarts',
-      'json5',
-      'flowchart.js',
     ],
   },
   test: {

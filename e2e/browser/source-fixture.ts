@@ -17,6 +17,15 @@ export async function openSourceFixture(browser: Browser, server: RunningServer)
         timeout: 20000,
       });
       await loadModule(page, `/@fs${repoRoot}e2e/browser/pages/source-split.tsx`, 'fx');
+      // A page that mixes modules from before and after such a re-bundling cannot mount the editor.
+      const mounted = await page.evaluate(() => {
+        const fx = (window as any).fx;
+        fx.renderSource({ text: '' });
+        const ok = fx.source.current !== null;
+        fx.unmount();
+        return ok;
+      });
+      if (!mounted) throw new Error('the source editor did not mount');
       return page;
     } catch (error) {
       if (attempt === 3) throw error;

@@ -28,10 +28,12 @@ test('a document is authorised, read, saved conditionally and refused on conflic
     vars: { path: doc },
   });
 
+  // A document may be declared by the page itself; a folder only when the
+  // host handed it over (e2e/desktop/page-security.test.ts).
   const declared = await app.session.invoke<Record<string, unknown>>('authorize_path', {
-    path: folder.path,
+    path: doc,
   });
-  expect(declared).toMatchObject({ path: realpathSync(folder.path), isDir: true });
+  expect(declared).toMatchObject({ path: canonical, isDir: false });
 
   const read = await app.session.invoke<{ content: string; mtime: number; size: number }>(
     'fs_read',

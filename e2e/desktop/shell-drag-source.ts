@@ -64,7 +64,15 @@ Gtk.main()
 
 /** Drags these files from a stand-in file manager and drops them at a point on the screen. */
 export async function dropFiles(paths: string[], screenX: number, screenY: number): Promise<void> {
-  const uris = paths.map((path) => 'file://' + path.split('/').map(encodeURIComponent).join('/'));
+  await dropUris(
+    paths.map((path) => 'file://' + path.split('/').map(encodeURIComponent).join('/')),
+    screenX,
+    screenY,
+  );
+}
+
+/** Drags these addresses (a text/uri-list, as a browser offers a link) onto a point on the screen. */
+export async function dropUris(uris: string[], screenX: number, screenY: number): Promise<void> {
   await run('/usr/bin/python3', ['-c', DRAG_SOURCE, String(screenX), String(screenY), ...uris], {
     timeout: 20000,
   });

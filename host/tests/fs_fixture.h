@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/fs/canonical_path.h"
 #include "lib/host_context.h"
 
 namespace zarvel::testing {
@@ -241,6 +242,17 @@ inline Json without_room_for_threads(const std::function<Json()>& body) {
   return answer;
 }
 
+// What a dialog answer does before the page declares a path: the host hands
+// it to the page, so that the declaration is one the page may make.
+inline void hand_over(StateRegistry& states, const Json& args) {
+  auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) return;
+  auto canonical = resolve_for_writing(path->get<std::string>());
+  if (auto* resolved = std::get_if<std::string>(&canonical)) {
+    states.get<AllowedPaths>().hand(*resolved);
+  }
+}
+
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -257,7 +269,10 @@ class HostFixture : public ::testing::Test {
     fs::remove_all(dir, ignored);
   }
 
+  // Paths declared here are handed over first, as a dialog would; which
+  // declarations need that is tested in declare_path_test.cpp.
   Reply call(const std::string& name, Json args = Json::object()) {
+    if (name == "authorize_path") hand_over(states, args);
     return dispatcher.call(name, args);
   }
 

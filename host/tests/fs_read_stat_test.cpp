@@ -1,6 +1,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <limits>
+
+#include "commands/fs/file_read.h"
 #include "core/utf8.h"
 #include "fs_fixture.h"
 
@@ -124,7 +127,10 @@ TEST_F(FsReadStat, FileBeyondTheMemoryAtHandIsAFailedReadNotACrash) {
     const rlimit tight{static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 20),
                        RLIM_INFINITY};
     if (::setrlimit(RLIMIT_AS, &tight) != 0) return {{"unavailable", errno_text("setrlimit")}};
-    return call("fs_read", {{"path", huge.string()}}).value;
+    // Past the command's size limit, which would refuse the file unread.
+    return reply_from(read_text_file(states.get<AllowedPaths>(), huge.string(),
+                                     std::numeric_limits<uint64_t>::max()))
+        .value;
   });
   if (seen.contains("unavailable")) GTEST_SKIP() << seen["unavailable"].get<std::string>();
   EXPECT_EQ(seen,

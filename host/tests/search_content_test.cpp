@@ -85,6 +85,8 @@ class SearchContent : public ::testing::Test {
     dir = fs::canonical(pattern);
     register_states(states);
     register_commands(dispatcher, context);
+    // The folder is one the host handed to the page, as an open-folder dialog does.
+    hand_over(states, {{"path", dir.string()}});
     EXPECT_TRUE(dispatcher.call("authorize_path", {{"path", dir.string()}}).ok());
   }
 

@@ -187,6 +187,7 @@ TEST_F(WatchFile, HostGoneMeansNoWatcherThreadLeft) {
     HostContext short_lived{gone, sink, clock};
     Dispatcher other;
     register_commands(other, short_lived);
+    hand_over(gone, {{"path", dir.string()}});
     other.call("authorize_path", {{"path", dir.string()}});
     ASSERT_TRUE(other.call("watch_file", {{"path", a.string()}}).ok());
     EXPECT_TRUE(clock->await_waiting(1));
@@ -256,6 +257,7 @@ TEST_F(WatchFile, TearingTheHostDownWaitsForAPollThatIsEmitting) {
   auto host = std::make_unique<HostContext>(host_states, *held, clock);
   Dispatcher host_dispatcher;
   register_commands(host_dispatcher, *host);
+  hand_over(host_states, {{"path", dir.string()}});
   ASSERT_TRUE(host_dispatcher.call("authorize_path", {{"path", dir.string()}}).ok());
   ASSERT_TRUE(host_dispatcher.call("watch_file", {{"path", a.string()}}).ok());
   write_bytes(a, "changed while the host shuts down");
@@ -293,6 +295,7 @@ TEST(WatchFileRealTime, AnOutsideChangeIsReportedOnTheRealClock) {
     HostContext context{states, events};
     Dispatcher dispatcher;
     register_commands(dispatcher, context);
+    hand_over(states, {{"path", folder.string()}});
     ASSERT_TRUE(dispatcher.call("authorize_path", {{"path", folder.string()}}).ok());
     ASSERT_TRUE(dispatcher.call("watch_file", {{"path", file.string()}}).ok());
     write_bytes(file, "changed on the real clock");

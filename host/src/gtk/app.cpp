@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commands/fs/path_authorization.h"
 #include "gtk/ui_scheme.h"
 #include "lib/product.h"
 #include "lib/startup.h"
@@ -64,7 +65,10 @@ int App::on_command_line(GApplication*, GApplicationCommandLine* command_line, g
   if (self->started_) {
     // A second launch: keep its file for the page, then come forward.
     const char* cwd = g_application_command_line_get_cwd(command_line);
-    accept_hand_over(self->states_.get<PendingOpen>(), *self->bridge_, argv, cwd ? cwd : "");
+    if (auto path = accept_hand_over(self->states_.get<PendingOpen>(), *self->bridge_, argv,
+                                     cwd ? cwd : "")) {
+      hand_to_page(self->states_.get<AllowedPaths>(), *path);
+    }
     self->bring_to_front();
     return 0;
   }

@@ -1,5 +1,8 @@
 #include "gtk/page_bridge.h"
 
+#include <sys/random.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "gtk/ui_scheme.h"
@@ -8,8 +11,11 @@ namespace zarvel::gtk {
 namespace {
 
 constexpr const char* kBridgeResource = "/app/zarvel/host/bridge.js";
+// Calls nest a few levels at most; a deeper message is refused before it is
+// parsed, so no message can exhaust the main thread's stack.
+constexpr int kMaxMessageDepth = 256;
 
-std::string bridge_script() {
+std::string bridge_source() {
   GBytes* bytes = g_resources_lookup_data(kBridgeResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (!bytes) return {};
   gsize size = 0;
@@ -17,6 +23,34 @@ std::string bridge_script() {
   std::string script(data, size);
   g_bytes_unref(bytes);
   return script;
+}
+
+// 128 random bits from the kernel, as hex.
+std::string random_token() {
+  unsigned char bytes[16];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got > 0) filled += static_cast<size_t>(got);
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += digits[byte >> 4];
+    token += digits[byte & 15];
+  }
+  return token;
+}
+
+void install_bridge(WebKitUserContentManager* manager, const std::string& token) {
+  static const std::string source = bridge_source();
+  const std::string script = source + "(" + to_wire(Json(token)) + ");";
+  webkit_user_content_manager_remove_all_scripts(manager);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, user_script);
+  webkit_user_script_unref(user_script);
 }
 
 // Runs `work` on the main loop, whichever thread asks.
@@ -29,6 +63,17 @@ void on_main_loop(std::function<void()> work) {
         return G_SOURCE_REMOVE;
       },
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// The page-side frame {"ok":true,"value":…} or {"ok":false,"error":…},
+// written straight into one text: a reply may carry a whole file.
+std::string frame_text(const Reply& answer) {
+  std::string frame = answer.ok() ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(frame), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(answer.value, false, false, 0);
+  frame += '}';
+  return frame;
 }
 
 // Answers a script message exactly once, on the main loop.
@@ -47,27 +92,70 @@ Respond responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   };
   auto pending = std::make_shared<Pending>(message, reply);
   return [pending](Reply answer) {
-    const std::string frame = to_wire(answer.to_frame());
+    auto frame = std::make_shared<std::string>(frame_text(answer));
+    answer.value = nullptr;  // a file's text is held once more at most from here on
     on_main_loop([pending, frame] {
       JSCValue* value =
-          jsc_value_new_string(jsc_value_get_context(pending->message), frame.c_str());
+          jsc_value_new_string(jsc_value_get_context(pending->message), frame->c_str());
+      *frame = std::string();
       webkit_script_message_reply_return_value(pending->reply, value);
       g_object_unref(value);
     });
   };
 }
 
-// Reads a {name, args} message; returns false for anything else.
-bool read_message(JSCValue* message, const char* name_key, std::string& name, Json& args) {
-  if (!jsc_value_is_object(message)) return false;
-  char* text = jsc_value_to_json(message, 0);
-  if (!text) return false;
-  Json parsed = Json::parse(text, nullptr, false);
-  g_free(text);
-  if (!parsed.is_object() || !parsed[name_key].is_string()) return false;
-  name = parsed[name_key].get<std::string>();
-  args = parsed.contains("args") ? parsed["args"] : Json::object();
+// How deep arrays and objects nest in a JSON text, strings skipped; stops
+// counting once past `limit`.
+bool nesting_within(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
   return true;
+}
+
+struct Message {
+  std::string token;
+  std::string name;
+  Json args;
+};
+
+// Reads a JSON text {token, <name_key>, args}; an empty name for anything else.
+std::string read_message(JSCValue* value, const char* name_key, Message& message) {
+  if (!jsc_value_is_string(value)) return "malformed call: not a text";
+  char* raw = jsc_value_to_string(value);
+  if (!raw) return "malformed call: not a text";
+  std::string text(raw);
+  g_free(raw);
+  if (!nesting_within(text, kMaxMessageDepth)) return "malformed call: nested too deep";
+  Json parsed = Json::parse(text, nullptr, false);
+  if (!parsed.is_object() || !parsed[name_key].is_string()) {
+    return std::string("malformed call: no ") + name_key;
+  }
+  if (parsed["token"].is_string()) message.token = parsed["token"].get<std::string>();
+  message.name = parsed[name_key].get<std::string>();
+  message.args = parsed.contains("args") ? std::move(parsed["args"]) : Json::object();
+  if (!message.args.is_object()) return "malformed call: args is not an object";
+  return {};
+}
+
+template <typename F>
+GCallback callback(F* function) {
+  return reinterpret_cast<GCallback>(function);
 }
 
 }  // namespace
@@ -77,12 +165,8 @@ PageBridge::PageBridge(const Dispatcher& dispatcher, ShellServices& shell)
 
 WebKitUserContentManager* PageBridge::create_content_manager() {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script();
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, user_script);
-  webkit_user_script_unref(user_script);
+  // A token that is never made current: the first load issues its own.
+  install_bridge(manager, random_token());
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "zarvel",
                                                                          nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "zarvelShell",
@@ -96,13 +180,99 @@ WebKitUserContentManager* PageBridge::create_content_manager() {
 
 void PageBridge::add_view(WebKitWebView* view) {
   views_.push_back(view);
+  trust_[view].manager = webkit_web_view_get_user_content_manager(view);
   g_object_weak_ref(
       G_OBJECT(view),
       [](gpointer self, GObject* gone) {
-        auto& views = static_cast<PageBridge*>(self)->views_;
-        std::erase(views, reinterpret_cast<WebKitWebView*>(gone));
+        auto* bridge = static_cast<PageBridge*>(self);
+        auto* view = reinterpret_cast<WebKitWebView*>(gone);
+        std::erase(bridge->views_, view);
+        bridge->trust_.erase(view);
       },
       this);
+  g_signal_connect(view, "load-changed", callback(on_load_changed), this);
+  g_signal_connect(view, "load-failed", callback(on_load_failed), this);
+  g_signal_connect(view, "decide-policy", callback(on_response_policy), this);
+  g_signal_connect(view, "web-process-terminated", callback(on_web_process_terminated), this);
+}
+
+bool PageBridge::trusted(WebKitWebView* view) const {
+  auto found = trust_.find(view);
+  return found != trust_.end() && !found->second.current.empty();
+}
+
+void PageBridge::issue_token(Trust& trust) {
+  trust.issued = random_token();
+  install_bridge(trust.manager, trust.issued);
+}
+
+void PageBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<PageBridge*>(data);
+  auto found = self->trust_.find(view);
+  if (found == self->trust_.end()) return;
+  Trust& trust = found->second;
+  if (event == WEBKIT_LOAD_STARTED) {
+    // From here on the old document may still run while the view already
+    // names the new address: nothing it sends is answered any more. The
+    // script for the coming document carries a token of its own.
+    trust.before = std::move(trust.current);
+    trust.current.clear();
+    trust.committed = false;
+    trust.response_ok = false;
+    self->issue_token(trust);
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    trust.committed = true;
+    trust.before.clear();
+    if (trust.response_ok && is_ui_address(webkit_web_view_get_uri(view))) {
+      trust.current = trust.issued;
+    }
+  } else if (event == WEBKIT_LOAD_FINISHED && g_getenv("ZARVEL_CONSOLE")) {
+    // With the page's console shown, its loads are told there as well.
+    std::printf("zarvel: page loaded, %s: %s\n", self->trusted(view) ? "trusted" : "not trusted",
+                webkit_web_view_get_uri(view));
+    std::fflush(stdout);
+  }
+}
+
+gboolean PageBridge::on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar*, GError*,
+                                    gpointer data) {
+  auto* self = static_cast<PageBridge*>(data);
+  auto found = self->trust_.find(view);
+  if (found == self->trust_.end()) return FALSE;
+  Trust& trust = found->second;
+  if (!trust.committed) {
+    // The load never replaced the document: the page that was there is
+    // still there, and keeps the trust it had.
+    trust.current = std::move(trust.before);
+  } else {
+    trust.current.clear();
+  }
+  trust.before.clear();
+  // No error page: it would carry the failed address and is never ours.
+  return TRUE;
+}
+
+gboolean PageBridge::on_response_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+  auto* self = static_cast<PageBridge*>(data);
+  auto found = self->trust_.find(view);
+  if (found == self->trust_.end()) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  found->second.response_ok = is_ui_address(webkit_uri_response_get_uri(response)) &&
+                              webkit_uri_response_get_status_code(response) == 200;
+  return FALSE;
+}
+
+void PageBridge::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                           gpointer data) {
+  auto* self = static_cast<PageBridge*>(data);
+  auto found = self->trust_.find(view);
+  if (found == self->trust_.end()) return;
+  found->second.current.clear();
+  found->second.before.clear();
 }
 
 WebKitWebView* PageBridge::view_for(WebKitUserContentManager* manager) const {
@@ -112,25 +282,27 @@ WebKitWebView* PageBridge::view_for(WebKitUserContentManager* manager) const {
   return nullptr;
 }
 
-// Reads one {name, args} call from the page and hands it to `route`. Only the
-// embedded UI may drive the host; a page navigated elsewhere gets nothing.
+// Reads one call from the page and hands it to `route`, but only when it
+// carries the token of the view's trusted document.
 bool PageBridge::receive(
-    WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+    WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
     const char* name_key,
     const std::function<void(const std::string&, const Json&, Respond)>& route) {
-  Respond respond = responder_for(message, reply);
+  Respond respond = responder_for(value, reply);
+  Message message;
+  const std::string malformed = read_message(value, name_key, message);
   WebKitWebView* view = view_for(manager);
-  if (!view || !is_ui_address(webkit_web_view_get_uri(view))) {
+  auto found = view ? trust_.find(view) : trust_.end();
+  if (found == trust_.end() || found->second.current.empty() ||
+      message.token != found->second.current) {
     respond(Reply::rejection("the host answers only the application's own page"));
     return true;
   }
-  std::string name;
-  Json args;
-  if (!read_message(message, name_key, name, args)) {
-    respond(Reply::rejection(std::string("malformed call: no ") + name_key));
+  if (!malformed.empty()) {
+    respond(Reply::rejection(malformed));
     return true;
   }
-  route(name, args, respond);
+  route(message.name, message.args, respond);
   return true;
 }
 
@@ -161,7 +333,7 @@ void PageBridge::emit(const std::string& name, Json payload) {
 
 void PageBridge::deliver(const std::string& script) {
   for (WebKitWebView* view : views_) {
-    if (!is_ui_address(webkit_web_view_get_uri(view))) continue;
+    if (!trusted(view)) continue;
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
   }

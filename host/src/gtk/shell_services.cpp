@@ -1,11 +1,16 @@
 #include "gtk/shell_services.h"
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 #include "commands/fs/canonical_path.h"
 #include "commands/fs/path_authorization.h"
+#include "core/utf8.h"
+#include "gtk/opener.h"
 #include "gtk/ui_scheme.h"
+#include "lib/product.h"
+#include "lib/startup.h"
 
 namespace zarvel::gtk {
 namespace {
@@ -13,6 +18,11 @@ namespace {
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr int kFileManagerTimeoutMs = 5000;
+// A dialog's filter list is built on the main thread while the page waits;
+// no file type list needs more than these.
+constexpr size_t kMaxDialogFilters = 32;
+constexpr size_t kMaxFilterExtensions = 512;
+constexpr size_t kMaxFilterText = 256;
 
 // Callback casts for signal handlers with a signature G_CALLBACK cannot see.
 template <typename F>
@@ -38,6 +48,32 @@ std::string any_case_pattern(const std::string& extension) {
   return pattern;
 }
 
+// Why the filters cannot be shown, or empty when they can. A filter list is
+// built on the main thread while the page waits; no file type list needs
+// more than these.
+std::string filters_refusal(const Json& filters) {
+  if (filters.size() > kMaxDialogFilters) {
+    return "too many dialog filters (" + std::to_string(filters.size()) + ", at most " +
+           std::to_string(kMaxDialogFilters) + ")";
+  }
+  for (const Json& spec : filters) {
+    if (spec["name"].get_ref<const std::string&>().size() > kMaxFilterText) {
+      return "a dialog filter name is too long";
+    }
+    const Json& extensions = spec["extensions"];
+    if (extensions.size() > kMaxFilterExtensions) {
+      return "too many extensions in one dialog filter (" + std::to_string(extensions.size()) +
+             ", at most " + std::to_string(kMaxFilterExtensions) + ")";
+    }
+    for (const Json& extension : extensions) {
+      if (extension.get_ref<const std::string&>().size() > kMaxFilterText) {
+        return "a dialog filter extension is too long";
+      }
+    }
+  }
+  return {};
+}
+
 // The filters are checked against the list's DialogFilter record before this runs.
 void add_filters(GtkFileChooser* chooser, const Json& filters) {
   for (const Json& spec : filters) {
@@ -58,46 +94,6 @@ void add_filters(GtkFileChooser* chooser, const Json& filters) {
       g_object_unref(filter);
     }
   }
-}
-
-bool is_openable_url(const std::string& url) {
-  gchar* scheme = g_uri_parse_scheme(url.c_str());
-  if (!scheme) return false;
-  gchar* lower = g_ascii_strdown(scheme, -1);
-  const std::string name = lower;
-  g_free(lower);
-  g_free(scheme);
-  return name == "http" || name == "https" || name == "mailto";
-}
-
-std::string take_error(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
-
-GAppLaunchContext* launch_context(GtkWindow* window) {
-  GdkDisplay* display =
-      window ? gtk_widget_get_display(GTK_WIDGET(window)) : gdk_display_get_default();
-  return display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
-}
-
-// Opens a URI with its default handler and answers when the launch is done.
-void launch_uri(const std::string& uri, GtkWindow* window, Respond respond) {
-  GAppLaunchContext* context = launch_context(window);
-  g_app_info_launch_default_for_uri_async(
-      uri.c_str(), context, nullptr,
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Respond> respond(static_cast<Respond*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-          (*respond)(Reply::result(nullptr));
-        } else {
-          (*respond)(Reply::rejection("cannot open " + take_error(error)));
-        }
-      },
-      new Respond(std::move(respond)));
-  if (context) g_object_unref(context);
 }
 
 struct RevealRequest {
@@ -121,6 +117,7 @@ void ShellServices::attach(GtkWindow* window, WebKitWebView* view) {
   g_signal_connect(view, "load-changed", callback(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", callback(on_web_process_terminated), this);
   g_signal_connect(view, "decide-policy", callback(on_decide_policy), this);
+  g_signal_connect(view, "create", callback(on_create), this);
   // Connected ahead of the view's own handlers, which still run, so the page
   // sees the drop as well.
   g_signal_connect(view, "drag-data-received", callback(on_drag_data), this);
@@ -148,6 +145,11 @@ void ShellServices::route(const Args& args, const Respond& respond) {
     if (window_) gtk_window_set_title(window_, title.c_str());
     return respond(Reply::result(nullptr));
   }
+  if (name == kWindowTakeRestart.name) {
+    Json answer = restart_.empty() ? Json(nullptr) : Json{{"reason", restart_}};
+    restart_.clear();
+    return respond(Reply::result(std::move(answer)));
+  }
   if (name == kWindowInterceptClose.name) {
     intercept_close_ = args.boolean("enabled");
     return respond(Reply::result(nullptr));
@@ -162,6 +164,9 @@ void ShellServices::open_dialog(const Args& args, Respond respond) {
   const std::string kind = args.text("kind");
   const std::string title = args.text("title");
   const Json& filters = args.value("filters");
+  if (auto refusal = filters_refusal(filters); !refusal.empty()) {
+    return respond(Reply::rejection(refusal));
+  }
   if (kind != "file" && kind != "folder") {
     return respond(Reply::rejection("dialog.open: kind must be \"file\" or \"folder\", not " +
                                     Json(kind).dump()));
@@ -181,6 +186,9 @@ void ShellServices::save_dialog(const Args& args, Respond respond) {
   const std::string title = args.text("title");
   const std::string default_path = args.text("defaultPath");
   const Json& filters = args.value("filters");
+  if (auto refusal = filters_refusal(filters); !refusal.empty()) {
+    return respond(Reply::rejection(refusal));
+  }
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -239,21 +247,27 @@ void ShellServices::run_dialog(GtkFileChooserNative* dialog, Json request, Respo
 }
 
 // The page may use a chosen path at once: it is authorised before it is handed over.
+// A name that is not UTF-8 is refused: the page would hold it with
+// replacement characters and later name a different file.
 void ShellServices::answer_with_path(const std::string& path, const Respond& respond) {
-  auto authorised = authorize_path(states_.get<AllowedPaths>(), path);
+  if (!is_valid_utf8(path)) {
+    return respond(Reply::rejection("文件名不是有效的 UTF-8，无法打开: " + escaped_name(path)));
+  }
+  AllowedPaths& allowed = states_.get<AllowedPaths>();
+  auto authorised = authorize_path(allowed, path);
   if (auto* error = std::get_if<HostError>(&authorised)) return respond(Reply::error(*error));
+  // A save target may not exist yet: it is handed in its canonical form all the same.
+  auto canonical = resolve_for_writing(path);
+  if (auto* resolved = std::get_if<std::string>(&canonical)) allowed.hand(*resolved);
   respond(Reply::result(Json(path)));
 }
 
 // The opener.
 
 void ShellServices::open_url(const Args& args, Respond respond) {
-  const std::string url = args.text("url");
-  // Anything but web and mail addresses could start a program or open a local file.
-  if (!is_openable_url(url)) {
-    return respond(Reply::rejection("only http, https and mailto addresses are opened: " + url));
-  }
-  launch_uri(url, window_, std::move(respond));
+  auto openable = openable_url(args.text("url"));
+  if (!openable.url) return respond(Reply::rejection(openable.refusal));
+  launch_uri(*openable.url, window_, std::move(respond));
 }
 
 void ShellServices::reveal_items(const Args& args, Respond respond) {
@@ -331,24 +345,18 @@ void ShellServices::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<ShellServices*>(data)->intercept_close_ = false;
 }
 
-void ShellServices::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+void ShellServices::on_web_process_terminated(WebKitWebView* view,
+                                              WebKitWebProcessTerminationReason reason,
                                               gpointer data) {
+  auto* self = static_cast<ShellServices*>(data);
   // A page that is gone can no longer answer; the window must stay closable.
-  static_cast<ShellServices*>(data)->intercept_close_ = false;
-}
-
-gboolean ShellServices::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // A file dropped on a page nobody handled would replace the editor with the file.
-  if (uri && g_str_has_prefix(uri, "file:")) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+  self->intercept_close_ = false;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // The window would show its last picture and answer nothing: load the UI
+  // afresh. The new page learns why through window.takeRestart, which is
+  // also where text kept for it would be handed back.
+  self->restart_ = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory" : "crashed";
+  webkit_web_view_load_uri(view, kUiEntry);
 }
 
 // Drops.
@@ -366,7 +374,12 @@ void ShellServices::on_drag_data(GtkWidget*, GdkDragContext* context, gint, gint
   self->dragged_paths_.clear();
   for (gchar** uri = uris; *uri; ++uri) {
     gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
-    if (path) self->dragged_paths_.emplace_back(path);
+    if (path && is_valid_utf8(path)) {
+      self->dragged_paths_.emplace_back(path);
+    } else if (path) {
+      std::fprintf(stderr, "Zarvel: 文件名不是有效的 UTF-8，无法打开: %s\n",
+                   escaped_name(path).c_str());
+    }
     g_free(path);
   }
   g_strfreev(uris);
@@ -392,6 +405,8 @@ gboolean ShellServices::on_drag_drop(GtkWidget* widget, GdkDragContext* context,
 void ShellServices::emit_drop(int x, int y) {
   drop_pending_ = false;
   if (dragged_paths_.empty()) return;
+  AllowedPaths& allowed = states_.get<AllowedPaths>();
+  for (const auto& path : dragged_paths_) hand_to_page(allowed, path);
   Json payload = {{"paths", dragged_paths_}, {"x", x}, {"y", y}};
   dragged_paths_.clear();
   drag_ = nullptr;

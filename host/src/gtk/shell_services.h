@@ -25,6 +25,7 @@ inline constexpr const char* kEventFileDrop = protocol::shell_event::kFileDrop;
 // (protocol/protocol.json, "shellOperations"), decoded as strictly as commands:
 //   dialog.open {kind: "file" | "folder", title, filters}  → chosen path or null
 //   dialog.save {title, defaultPath, filters}               → chosen path or null
+//     at most 32 filters of at most 512 extensions each, or the call is rejected;
 //     filters: [{name, extensions: ["md", …] or ["*"]}]; a chosen path is
 //     authorised before it is answered, and a failed authorisation rejects.
 //   opener.openUrl {url}       only http, https and mailto addresses
@@ -32,6 +33,8 @@ inline constexpr const char* kEventFileDrop = protocol::shell_event::kFileDrop;
 //     must exist and be authorised
 //   window.setTitle {title}
 //   window.close               closes for good, past any interception
+//   window.takeRestart         → {reason: "crashed" | "memory"} once after the
+//     page was reloaded because its web process ended, else null
 //   window.interceptClose {enabled}  while enabled, a close request is held
 //     and offered to the page as "shell://close-requested"
 // Drops of files from the file manager are sent as "shell://file-drop"
@@ -59,8 +62,11 @@ class ShellServices {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer self);
+  // Navigation: the main frame shows the embedded UI and nothing else; web
+  // links go to the opener, new windows are never made (navigation_policy.cpp).
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer);
+                                   gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
                            gpointer self);
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer self);
@@ -71,6 +77,7 @@ class ShellServices {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool intercept_close_ = false;
+  std::string restart_;  // why the page was last reloaded, until it asks
   bool closing_ = false;
   void emit_drop(int x, int y);
 

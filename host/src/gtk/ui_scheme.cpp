@@ -40,6 +40,24 @@ void fail(WebKitURISchemeRequest* request, const std::string& message) {
   g_error_free(error);
 }
 
+// A missing file is answered as a real response with status 404, never as
+// a failed load: WebKit would show its own error page under the requested
+// address. The bridge trusts a document only with status 200.
+void not_found(WebKitURISchemeRequest* request, const std::string& path) {
+  static constexpr char kBody[] = "not part of the application";
+  GInputStream* stream = g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kBody - 1);
+  webkit_uri_scheme_response_set_content_type(response, "text/plain");
+  webkit_uri_scheme_response_set_status(response, 404, ("no such file: " + path).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", "default-src 'none'");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_ui_address(uri)) {
@@ -51,7 +69,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   GBytes* bytes = g_resources_lookup_data((kResourcePrefix + path).c_str(),
                                           G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (!bytes) {
-    fail(request, "no such file in the application: " + path);
+    not_found(request, path);
     return;
   }
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);

@@ -1,5 +1,7 @@
 #include "state/state.h"
 
+#include <sys/stat.h>
+
 namespace zarvel {
 
 void AllowedPaths::insert(const std::string& canonical, bool recursive) {
@@ -23,6 +25,28 @@ bool AllowedPaths::covers(const std::string& canonical) const {
     }
     auto found = entries_.find(ancestor);
     if (found != entries_.end() && found->second) return true;
+  }
+  return false;
+}
+
+void AllowedPaths::hand(const std::string& canonical) {
+  struct stat info;
+  const bool folder = ::stat(canonical.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::lock_guard lock(mutex_);
+  handed_[canonical] = folder;
+}
+
+bool AllowedPaths::handed(const std::string& canonical) const {
+  std::lock_guard lock(mutex_);
+  return handed_.count(canonical) != 0;
+}
+
+bool AllowedPaths::holds_handed(const std::string& folder) const {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  for (auto it = handed_.lower_bound(prefix);
+       it != handed_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (!it->second && it->first.find('/', prefix.size()) == std::string::npos) return true;
   }
   return false;
 }

@@ -29,9 +29,18 @@ class AllowedPaths {
   bool covers(const std::string& canonical) const;
   std::map<std::string, bool> snapshot() const;
 
+  // Paths the host itself handed to the page (dialog answers, the start and
+  // second-launch files, drops). They decide which declarations the page may
+  // make; see may_declare in commands/fs/path_authorization.h.
+  void hand(const std::string& canonical);
+  bool handed(const std::string& canonical) const;
+  // True when a handed file (not a folder) lies directly in this folder.
+  bool holds_handed(const std::string& canonical_folder) const;
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, bool> entries_;
+  std::map<std::string, bool> handed_;  // canonical path -> it is a folder
 };
 
 // One remembered document, as "recent-files.json" stores it.

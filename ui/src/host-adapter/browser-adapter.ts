@@ -4,7 +4,7 @@ import { extensionOf, lastSegment, type KeyValueStorage } from './browser-paths'
 import { BrowserRecentList } from './browser-recent';
 import { BrowserContentSearch, type SearchTiming } from './browser-search';
 import { BrowserFileStore } from './browser-store';
-import type { HostAdapter } from './host-adapter';
+import type { HostAdapter, PageRestart } from './host-adapter';
 import { KeyboardDispatch } from './keyboard-dispatch';
 import { assertOpenableUrl } from './openable-url';
 import type {
@@ -212,6 +212,10 @@ export class BrowserHostAdapter implements HostAdapter {
   }
 
   async takePendingOpen(): Promise<string | null> {
+    return null;
+  }
+
+  async takePageRestart(): Promise<PageRestart | null> {
     return null;
   }
 

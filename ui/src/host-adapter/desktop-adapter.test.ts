@@ -21,14 +21,19 @@ type Answer = { ok: true; value: unknown } | { ok: false; error: unknown };
 let sent: Sent[] = [];
 let answer: (message: Sent) => Answer | Promise<Answer> = () => ({ ok: true, value: null });
 let bridge: HostBridge & { __emit(name: string, payload: unknown): void };
+const pageToken = '0123456789abcdef0123456789abcdef';
 
 beforeAll(() => {
   const channel = (name: Sent['channel']) => ({
-    async postMessage(message: {
-      command?: string;
-      operation?: string;
-      args: Record<string, unknown>;
-    }) {
+    // The bridge sends JSON text carrying the token the host gave its document.
+    async postMessage(text: string) {
+      const message = JSON.parse(text) as {
+        token: string;
+        command?: string;
+        operation?: string;
+        args: Record<string, unknown>;
+      };
+      expect(message.token).toBe(pageToken);
       const entry = {
         channel: name,
         name: (message.command ?? message.operation)!,
@@ -45,7 +50,8 @@ beforeAll(() => {
     resolve(dirname(fileURLToPath(import.meta.url)), '../../../host/src/gtk/bridge.js'),
     'utf8',
   );
-  new Function(source)();
+  // The host injects the script with the token of this document's load.
+  (new Function(`return (\n${source}\n);`)() as (token: string) => void)(pageToken);
   bridge = window.__ZARVEL__ as typeof bridge;
 });
 
@@ -165,6 +171,9 @@ describe('commands', () => {
     await host.openExternal('https://example.org/a?b=1');
     await expect(host.openExternal('file:///etc/passwd')).rejects.toThrow(/http, https and mailto/);
     await expect(host.openExternal('javascript:alert(1)')).rejects.toThrow();
+    // Cut at the NUL, the system would open another address.
+    await expect(host.openExternal('http://x\u0000y')).rejects.toThrow(/control characters/);
+    await expect(host.openExternal('https://e.org/\n')).rejects.toThrow(/control characters/);
     expect(shellCalls().map((entry) => entry.args)).toEqual([{ url: 'https://example.org/a?b=1' }]);
   });
 });

@@ -5,7 +5,7 @@ import {
   saveDocumentFilters,
   type DialogFilter,
 } from './dialog-filters';
-import type { HostAdapter } from './host-adapter';
+import type { HostAdapter, PageRestart } from './host-adapter';
 import { KeyboardDispatch } from './keyboard-dispatch';
 import { sortListing } from './listing-order';
 import { assertOpenableUrl } from './openable-url';
@@ -271,6 +271,12 @@ export class DesktopHostAdapter implements HostAdapter {
 
   async takePendingOpen(): Promise<string | null> {
     return pathOrNull(await this.invoke('take_pending_open'));
+  }
+
+  async takePageRestart(): Promise<PageRestart | null> {
+    const answer = (await this.shell(ShellOperation.takeRestart)) as { reason?: unknown } | null;
+    if (!answer || typeof answer !== 'object') return null;
+    return { reason: answer.reason === 'memory' ? 'memory' : 'crashed' };
   }
 
   // Recent files and file association.

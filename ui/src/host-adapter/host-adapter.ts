@@ -27,6 +27,11 @@ import type {
  * authorised by the adapter; every other path must have been authorised by the
  * caller with `authorizePath`.
  */
+/** The host loaded the page again after its web process ended. */
+export interface PageRestart {
+  reason: 'crashed' | 'memory';
+}
+
 export interface HostAdapter {
   readonly environment: HostEnvironment;
 
@@ -75,6 +80,11 @@ export interface HostAdapter {
   /** True when the file manager was asked to show the item; false where there is none. */
   revealInFolder(path: string): Promise<boolean>;
   takePendingOpen(): Promise<string | null>;
+  /**
+   * Why the host had to load this page again (its web process ended), once;
+   * null on an ordinary start. The shell tells the user.
+   */
+  takePageRestart(): Promise<PageRestart | null>;
 
   // Recent files and file association.
   recentList(): Promise<RecentItem[]>;

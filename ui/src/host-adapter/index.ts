@@ -3,7 +3,7 @@ import { findHostBridge } from './bridge';
 import { DesktopHostAdapter } from './desktop-adapter';
 import type { HostAdapter } from './host-adapter';
 
-export type { HostAdapter } from './host-adapter';
+export type { HostAdapter, PageRestart } from './host-adapter';
 export type * from './types';
 export { describe } from './describe';
 export { FsFailure, isHostError, type HostError } from './host-error';

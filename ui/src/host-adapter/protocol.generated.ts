@@ -15,6 +15,7 @@ export interface CallSpec {
   readonly built?: boolean;
 }
 
+export interface WirePageRestart { readonly reason: string }
 export interface WireDialogFilter { readonly name: string; readonly extensions: readonly string[] }
 export interface WireMenuRecentItem { readonly id: string; readonly label: string }
 export interface WireFileDrop { readonly paths: readonly string[]; readonly x: number; readonly y: number }
@@ -109,6 +110,7 @@ export interface ShellOperationArgs {
   'window.setTitle': { title: string };
   'window.close': Record<string, never>;
   'window.interceptClose': { enabled: boolean };
+  'window.takeRestart': Record<string, never>;
 }
 
 export type ShellOperationName = keyof ShellOperationArgs;
@@ -121,6 +123,7 @@ export const ShellOperation = {
   setTitle: 'window.setTitle',
   close: 'window.close',
   interceptClose: 'window.interceptClose',
+  takeRestart: 'window.takeRestart',
 } as const;
 
 export const SHELL_OPERATIONS: readonly CallSpec[] = [
@@ -131,6 +134,7 @@ export const SHELL_OPERATIONS: readonly CallSpec[] = [
   { name: 'window.setTitle', args: [{ key: 'title', type: 'text', optional: false }] },
   { name: 'window.close', args: [] },
   { name: 'window.interceptClose', args: [{ key: 'enabled', type: 'bool', optional: false }] },
+  { name: 'window.takeRestart', args: [] },
 ];
 
 export const HostEvent = {

@@ -108,7 +108,13 @@ let bridge: HostBridge;
 
 beforeAll(() => {
   const channel = (name: Sent['channel']) => ({
-    async postMessage(message: { command?: string; operation?: string; args: Sent['args'] }) {
+    // The bridge sends JSON text carrying its document's token.
+    async postMessage(text: string) {
+      const message = JSON.parse(text) as {
+        command?: string;
+        operation?: string;
+        args: Sent['args'];
+      };
       const entry = {
         channel: name,
         name: (message.command ?? message.operation)!,
@@ -126,7 +132,9 @@ beforeAll(() => {
   (window as unknown as { webkit: unknown }).webkit = {
     messageHandlers: { zarvel: channel('zarvel'), zarvelShell: channel('zarvelShell') },
   };
-  new Function(readFileSync(resolve(here, '../../../host/src/gtk/bridge.js'), 'utf8'))();
+  const source = readFileSync(resolve(here, '../../../host/src/gtk/bridge.js'), 'utf8');
+  // The host injects the script with the token of this document's load.
+  (new Function(`return (\n${source}\n);`)() as (token: string) => void)('test-token');
   const injected = window.__ZARVEL__!;
   bridge = {
     version: injected.version,
@@ -171,6 +179,7 @@ const OPERATIONS: Record<string, Operation> = {
   openExternal: (h) => h.openExternal('https://example.org/'),
   revealInFolder: (h) => h.revealInFolder('/n/a.md'),
   takePendingOpen: (h) => h.takePendingOpen(),
+  takePageRestart: (h) => h.takePageRestart(),
   recentList: (h) => h.recentList(),
   recentPush: (h) => h.recentPush('/n/a.md'),
   recentRemove: (h) => h.recentRemove('/n/a.md'),

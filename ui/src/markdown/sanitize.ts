@@ -1,5 +1,6 @@
 // The HTML allowlist: decides which raw HTML is rendered and rewrites it into a safe form.
 // Anything malformed, unknown or unbalanced is refused as a whole (null) and shown as source.
+import { foldedAddress, isAllowedLinkAddress, isExternalLinkAddress } from '../render/safe-link';
 import { sanitizeStyle } from './css';
 import { escapeHtml } from './html-escape';
 import { tokenizeHtml, type HtmlAttribute } from './html-tokens';
@@ -160,12 +161,17 @@ const CONTROL = /[\u0000-\u001f\u007f]/;
 // eslint-disable-next-line no-control-regex
 const CONTROL_EXCEPT_WHITESPACE = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/;
 
-/** The scheme of a URL in lower case, or null for a relative reference. */
+/**
+ * The scheme of a URL in lower case, or null for a relative reference. It is
+ * read as a browser would, with every control and space character removed,
+ * so that "\u180Ejavascript:" or "java script:" is not taken for a path.
+ */
 function schemeOf(url: string): string | null {
-  const colon = url.indexOf(':');
+  const folded = foldedAddress(url);
+  const colon = folded.indexOf(':');
   if (colon < 0) return null;
-  const head = url.slice(0, colon);
-  return /^[A-Za-z][A-Za-z0-9+.-]*$/.test(head) ? head.toLowerCase() : null;
+  const head = folded.slice(0, colon);
+  return /^[a-z][a-z0-9+.-]*$/.test(head) ? head : null;
 }
 
 function stripBackticks(value: string): string {
@@ -176,9 +182,7 @@ function stripBackticks(value: string): string {
 function safeHref(value: string): string | null {
   const href = value.trim();
   if (href === '' || CONTROL.test(href)) return null;
-  if (href.startsWith('#')) return href;
-  const scheme = schemeOf(href);
-  return scheme === null || ['http', 'https', 'mailto', 'tel'].includes(scheme) ? href : null;
+  return isAllowedLinkAddress(href) ? href : null;
 }
 
 function safeImageSource(value: string): string | null {
@@ -235,8 +239,7 @@ function writeStartTag(name: string, attrs: HtmlAttribute[], options: SanitizeOp
       kept = sanitizeStyle(value) || null;
     } else if (name === 'a' && attr === 'href') {
       kept = safeHref(value);
-      const scheme = kept === null ? null : schemeOf(kept);
-      external = scheme === 'http' || scheme === 'https';
+      external = kept !== null && isExternalLinkAddress(kept);
     } else if (name === 'img' && attr === 'src') {
       kept = safeImageSource(value);
       if (kept !== null) {

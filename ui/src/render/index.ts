@@ -9,4 +9,9 @@ export { DEFAULT_DIAGRAM_LANGS, DEFAULT_MATH_LANGS } from './render-options';
 export { headingSlug } from './heading-ids';
 export { escapeHtml } from '../markdown/html-escape';
 export { calloutDisplayName, calloutIcon, matchQuoteCalloutMarker } from './callout-kinds';
-export { isUnsafeLinkAddress } from './safe-link';
+export {
+  isAllowedLinkAddress,
+  isExternalLinkAddress,
+  isUnsafeLinkAddress,
+  linkScheme,
+} from './safe-link';

@@ -14,7 +14,7 @@ import {
   type RenderHtmlResult,
 } from './render-options';
 import type { Translate } from '../settings/translate';
-import { isUnsafeLinkAddress } from './safe-link';
+import { isAllowedLinkAddress } from './safe-link';
 import { plainText } from '../markdown/plain-text';
 import { stringField, walkTree, type TreeNode } from './tree';
 
@@ -340,7 +340,7 @@ class HtmlRenderer {
 
   private link(url: string, title: string | null, children: TreeNode[]): string {
     const mapped = this.renderers.link(url);
-    const href = isUnsafeLinkAddress(url) || isUnsafeLinkAddress(mapped) ? '#' : mapped;
+    const href = isAllowedLinkAddress(url) && isAllowedLinkAddress(mapped) ? mapped : '#';
     const titleAttr = title !== null ? ` title="${escapeHtml(title)}"` : '';
     return (
       `<a href="${escapeHtml(href)}"${titleAttr} target="_blank" rel="noopener noreferrer">` +

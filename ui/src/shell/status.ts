@@ -8,9 +8,11 @@ export interface MessageRef {
 }
 
 export interface Banner {
-  /** The host error's code, or "unknown". */
+  /** The host error's code, or "unknown"; for a notice, the notice's name. */
   code: string;
   cause: unknown;
+  /** A notice from the program itself: a message key shown instead of a described error. */
+  message?: string;
 }
 
 export function bannerOf(error: unknown): Banner {

@@ -79,15 +79,7 @@ export const PAUSED_REPORT_DELAY_MS = 150;
 
 function codePoints(text: string): number {
   let n = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < 0xd800 || c > 0xdbff || i + 1 >= text.length) n++;
-    else {
-      const d = text.charCodeAt(i + 1);
-      n++;
-      if (d >= 0xdc00 && d <= 0xdfff) i++;
-    }
-  }
+  for (const _ of text) n++;
   return n;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "commands/fs/file_stat.h"
+#include "commands/fs/folder_fd.h"
 #include "commands/fs/path_authorization.h"
 #include "core/utf8.h"
 
@@ -18,7 +19,7 @@ namespace {
 // Reads to the end even when the file grew since its size was taken. The
 // buffer has the expected size up front, and the end is confirmed with a
 // small probe so that a file of exactly that size is never copied.
-bool read_all(int fd, size_t expected_size, std::string& out, int& error) {
+bool read_all(int fd, size_t expected_size, size_t limit, std::string& out, int& error) {
   out.resize(expected_size);
   size_t filled = 0;
   char probe[4096];
@@ -33,6 +34,10 @@ bool read_all(int fd, size_t expected_size, std::string& out, int& error) {
       return false;
     }
     if (got == 0) break;
+    if (filled + static_cast<size_t>(got) > limit) {
+      error = EFBIG;
+      return false;
+    }
     if (full) {
       out.append(probe, static_cast<size_t>(got));
       out.resize(out.capacity());
@@ -45,33 +50,47 @@ bool read_all(int fd, size_t expected_size, std::string& out, int& error) {
 
 }  // namespace
 
-Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& path) {
+Outcome<Json> read_text_file(const AllowedPaths& allowed, const std::string& path, uint64_t limit) {
   auto checked = check_authorised(allowed, path);
   if (auto* error = std::get_if<HostError>(&checked)) return *error;
   const std::string& canonical = std::get<std::string>(checked);
 
-  struct stat info;
-  if (::stat(canonical.c_str(), &info) != 0) {
-    return HostError::io(io_op::kStat, system_error_detail(errno));
+  // What is read is what was checked: the open follows no link, so a link
+  // swapped in since the check fails instead of reaching another file, and
+  // the attributes come from the open descriptor.
+  int error = 0;
+  UniqueFd fd = open_entry_no_links(canonical, O_RDONLY, error);
+  if (!fd) {
+    if (error == ENOENT) return HostError::not_found(path);
+    return HostError::io(io_op::kRead, system_error_detail(error));
   }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return HostError::io(io_op::kStat, system_error_detail(errno));
   // Only regular files: a folder has no text, and a pipe or device could
   // block the main thread for ever.
   if (!S_ISREG(info.st_mode)) return HostError::not_a_file(canonical);
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (size > limit) return HostError::too_large(canonical, size, limit);
+  // Reads from here on wait for the data, as reads of a regular file do.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
 
-  const int fd = ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return HostError::io(io_op::kRead, system_error_detail(errno));
   std::string bytes;
-  int error = 0;
   bool complete = false;
   try {
-    complete = read_all(fd, static_cast<size_t>(info.st_size), bytes, error);
+    complete =
+        read_all(fd.get(), static_cast<size_t>(size), static_cast<size_t>(limit), bytes, error);
   } catch (const std::bad_alloc&) {
     // A file larger than the memory the process may have is a failed read, not a crash.
     error = ENOMEM;
   } catch (const std::length_error&) {
     error = ENOMEM;
   }
-  ::close(fd);
+  // A file that grew past the limit while it was read.
+  if (!complete && error == EFBIG) {
+    const bool known = ::fstat(fd.get(), &info) == 0 && static_cast<uint64_t>(info.st_size) > limit;
+    return HostError::too_large(canonical, known ? info.st_size : limit + 1, limit);
+  }
+  fd = UniqueFd();
   if (!complete) return HostError::io(io_op::kRead, system_error_detail(error));
 
   if (!is_valid_utf8(bytes)) return HostError::invalid_utf8(canonical);

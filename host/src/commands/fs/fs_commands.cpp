@@ -15,7 +15,7 @@ void register_fs_commands(Dispatcher& dispatcher, HostContext& context) {
   AllowedPaths& allowed = context.states.get<AllowedPaths>();
 
   dispatcher.add(protocol::command::kAuthorizePath, [&allowed](const Args& args) {
-    return reply_from(authorize_path(allowed, args.text("path")));
+    return reply_from(declare_path(allowed, args.text("path")));
   });
 
   dispatcher.add(protocol::command::kFsRead, [&allowed](const Args& args) {

@@ -27,4 +27,24 @@ Outcome<std::string> check_authorised(const AllowedPaths& allowed, const std::st
 // does not exist yet. The entry stays even when reading that `FileStat` fails.
 Outcome<Json> authorize_path(AllowedPaths& allowed, const std::string& path);
 
+// Which declarations the page may make. A page that runs foreign script
+// must not be able to declare "/" and read or replace every file, so a
+// declaration is accepted only when it adds nothing new or follows from what
+// the host itself handed to the page:
+//   - the path is already covered;
+//   - the host handed it (a dialog answer, the start or second-launch file, a drop);
+//   - it is the folder of a handed file (the workspace follows the document);
+//   - it is not a folder and has a document extension (md, markdown, mdown,
+//     mkd, txt, text): linked documents may lie anywhere, and such files run
+//     nothing when replaced.
+// Everything else, such as "/", a home folder or ~/.bashrc, is `not_permitted`.
+bool may_declare(const AllowedPaths& allowed, const std::string& canonical);
+
+// The `authorize_path` command: `may_declare`, then `authorize_path`.
+Outcome<Json> declare_path(AllowedPaths& allowed, const std::string& path);
+
+// The canonical path of a path the host hands to the page, recorded as
+// handed; nothing when it does not resolve.
+void hand_to_page(AllowedPaths& allowed, const std::string& path);
+
 }  // namespace zarvel

@@ -11,13 +11,9 @@ export function el<K extends keyof HTMLElementTagNameMap>(
   return node;
 }
 
-/**
- * Marks `node` as an island the editor neither edits nor reads back; its
- * text is no document text (caret lines are counted without it).
- */
+/** Marks `node` as an island the editor neither edits nor reads back. */
 export function island<T extends HTMLElement>(node: T): T {
   node.contentEditable = 'false';
-  node.setAttribute('data-md-chrome', '');
   return node;
 }
 

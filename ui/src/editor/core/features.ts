@@ -11,6 +11,7 @@ import { caretFeature } from '../layout/caret-feature';
 import { mirrorFeature } from '../layout/mirror-feature';
 import { revealFeature } from '../layout/reveal-feature';
 import { windowingFeature } from '../layout/windowing-feature';
+import { sectionsFeature } from '../sections/sections-feature';
 import { anchorsFeature } from '../links/anchors-feature';
 import { linksFeature } from '../links/links-feature';
 import { pasteFeature } from '../text/paste-feature';
@@ -35,6 +36,7 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   caretFeature,
   revealFeature,
   windowingFeature,
+  sectionsFeature,
   mirrorFeature,
   linksFeature,
   anchorsFeature,

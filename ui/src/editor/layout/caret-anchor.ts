@@ -89,8 +89,9 @@ export function caretAnchorFromDom(
       return;
     let cell = inCell;
     if (node instanceof Element) {
-      // Controls a node view draws around its text (fence bars, toolbars) are not document lines.
-      if (node.hasAttribute('data-md-chrome')) return;
+      // Controls a node view shows around its text (a code block's fence bar)
+      // are not part of the text: their words would count as a line.
+      if (node.getAttribute('contenteditable') === 'false') return;
       if (node.tagName === 'BR') {
         newLine();
         return;

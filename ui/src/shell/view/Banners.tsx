@@ -43,8 +43,14 @@ export function ErrorBanner() {
   return (
     <section className="md-banner md-error" role="alert" data-code={banner.code}>
       <div className="md-banner-text">
-        <strong className="md-error-code">{banner.code}</strong>
-        <span>{describe(banner.cause)}</span>
+        {banner.message ? (
+          <span>{t(banner.message)}</span>
+        ) : (
+          <>
+            <strong className="md-error-code">{banner.code}</strong>
+            <span>{describe(banner.cause)}</span>
+          </>
+        )}
       </div>
       <div className="md-banner-actions">
         <button type="button" className="md-button" onClick={() => controller.dismissBanner()}>
