@@ -52,6 +52,13 @@ export function dropBoundary(
   return found < 0 ? list.length : found;
 }
 
+function scrollParent(from: HTMLElement): HTMLElement | null {
+  for (let el = from.parentElement; el; el = el.parentElement) {
+    if (/auto|scroll/.test(getComputedStyle(el).overflowY)) return el;
+  }
+  return null;
+}
+
 export function blockDragHandle(ctx: EditorContext): Plugin {
   return new Plugin({
     view(view) {
@@ -88,7 +95,11 @@ export function blockDragHandle(ctx: EditorContext): Plugin {
         const hostRect = host.getBoundingClientRect();
         const rect = list[i].rect;
         handle.style.top = `${rect.top - hostRect.top + host.scrollTop + 2}px`;
-        handle.style.left = `${Math.max(2, rect.left - hostRect.left - 26)}px`;
+        // The gutter is usually outside the host (the page's padding): the handle may stand
+        // there, but never left of the visible area that scrolls the editor.
+        const scroller = scrollParent(host);
+        const floor = (scroller ? scroller.getBoundingClientRect().left : 0) + 2 - hostRect.left;
+        handle.style.left = `${Math.max(floor, rect.left - hostRect.left - 26)}px`;
         handle.classList.add('is-visible');
         current = list[i].index;
       };
