@@ -27,6 +27,13 @@ export default defineConfig({
       '@codemirror/view',
       '@lezer/highlight',
       '@lezer/markdown',
+      // The rendering engines load lazily in the page, and so would be found late.
+      'echarts',
+      'flowchart.js',
+      'json5',
+      'katex',
+      'lowlight',
+      'mermaid',
     ],
   },
   test: {

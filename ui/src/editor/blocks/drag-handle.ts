@@ -52,6 +52,13 @@ export function dropBoundary(
   return found < 0 ? list.length : found;
 }
 
+function scrollParent(from: HTMLElement): HTMLElement | null {
+  for (let el = from.parentElement; el; el = el.parentElement) {
+    if (/auto|scroll/.test(getComputedStyle(el).overflowY)) return el;
+  }
+  return null;
+}
+
 export function blockDragHandle(ctx: EditorContext): Plugin {
   return new Plugin({
     view(view) {
@@ -87,13 +94,12 @@ export function blockDragHandle(ctx: EditorContext): Plugin {
         cancelHide();
         const hostRect = host.getBoundingClientRect();
         const rect = list[i].rect;
-        // The handle sits in the gutter left of the block, which may lie outside the host when
-        // the host does not clip (a page's padding). Where there is no gutter it is not shown:
-        // over the text it would take the clicks meant for the text.
-        const left = rect.left - hostRect.left - 26;
-        if (left < 2 && getComputedStyle(host).overflowX !== 'visible') return hide();
         handle.style.top = `${rect.top - hostRect.top + host.scrollTop + 2}px`;
-        handle.style.left = `${left}px`;
+        // The gutter is usually outside the host (the page's padding): the handle may stand
+        // there, but never left of the visible area that scrolls the editor.
+        const scroller = scrollParent(host);
+        const floor = (scroller ? scroller.getBoundingClientRect().left : 0) + 2 - hostRect.left;
+        handle.style.left = `${Math.max(floor, rect.left - hostRect.left - 26)}px`;
         handle.classList.add('is-visible');
         current = list[i].index;
       };
