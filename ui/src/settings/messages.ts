@@ -169,7 +169,6 @@ const ROWS = {
   ],
   'app.linkRefused': ['Not opened: {href}', '未打开：{href}'],
   'app.anchorMissing': ['Anchor not found: {href}', '找不到锚点：{href}'],
-  'app.errorTitle': ['Error', '错误'],
 
   'format.heading1': ['Heading 1', '一级标题'],
   'format.heading2': ['Heading 2', '二级标题'],
