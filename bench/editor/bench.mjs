@@ -11,7 +11,7 @@ const require = createRequire(`${uiRoot}package.json`);
 const { chromium } = require('playwright-core');
 const { createServer } = await import(pathToFileURL(require.resolve('vite')).href);
 
-const SIZES = (process.env.BENCH_SIZES ?? '100000,1400000,5000000').split(',').map(Number);
+const SIZES = (process.env.BENCH_SIZES ?? '1400000,5000000,20000000').split(',').map(Number);
 const KEYSTROKES = Number(process.env.BENCH_KEYS ?? 60);
 
 function chromiumPath() {
@@ -89,7 +89,10 @@ async function measure(kind, bytes) {
   }
   await page.waitForTimeout(200);
   const samples = await page.evaluate(() => window.bench.takeSamples());
-  const profile = kind === 'rich' ? await page.evaluate(() => window.bench.measures()) : null;
+  // Re-parsing the whole text to split the opening time is left out for the largest documents.
+  const profile =
+    kind === 'rich' && bytes <= 5e6 ? await page.evaluate(() => window.bench.measures()) : null;
+  const save = kind === 'rich' ? await page.evaluate(() => window.bench.saveAfterEdit()) : null;
   await context.close();
   if (errors.length) throw new Error(`${kind} ${bytes}: ${errors.join('; ')}`);
   return {
@@ -99,6 +102,7 @@ async function measure(kind, bytes) {
     keyWork: spread(samples.map((s) => s.toLayout)),
     samples: samples.length,
     profile,
+    save,
   };
 }
 
@@ -109,10 +113,12 @@ console.log(
 console.log(
   'size      blocks  editor      open   1stPaint  key→paint p50/p95   key→work p50/p95    heap',
 );
+const results = [];
 try {
   for (const bytes of SIZES) {
     const rich = await measure('rich', bytes);
     const cm = await measure('codemirror', bytes);
+    results.push({ bytes, rich, cm });
     for (const [name, r] of [
       ['rich', rich],
       ['codemirror', cm],
@@ -131,7 +137,37 @@ try {
       );
     }
   }
+  printTargets(results);
 } finally {
   await browser.close();
   await server.close();
+}
+
+// Every goal for long documents with its measured value, its reference and the ratio (Chromium).
+function printTargets(results) {
+  const wholeLimit = (bytes) => (bytes <= 1.5e6 ? 1000 : bytes <= 5.5e6 ? 1500 : 3000);
+  const rows = [];
+  for (const { bytes, rich, cm } of results) {
+    const mb = `${(bytes / 1e6).toFixed(1)} MB`;
+    rows.push([`open to painted first screen, ${mb}`, rich.firstPaint, cm.firstPaint, 500]);
+    rows.push([`whole document parsed, ${mb}`, rich.allParsed, cm.open, wholeLimit(bytes)]);
+    if (bytes >= 5e6) {
+      rows.push([`key→paint p50, ${mb}`, rich.keyPaint.p50, cm.keyPaint.p50, 16]);
+      rows.push([`key→paint p95, ${mb}`, rich.keyPaint.p95, cm.keyPaint.p95, 33]);
+    }
+    rows.push([`longest task while opening and parsing, ${mb}`, rich.longestTask, null, 100]);
+    if (bytes >= 2e7) {
+      rows.push([`serialise after a one-paragraph edit, ${mb}`, rich.save, null, 300]);
+      rows.push([`JS heap after opening (MB), ${mb}`, rich.heapMB, cm.heapMB, 1024]);
+    }
+  }
+  console.log('\nlong-document goals (Chromium): measured, goal, reference (CodeMirror), ratio');
+  for (const [name, value, reference, goal] of rows) {
+    const ratio = reference ? `×${(value / Math.max(0.1, reference)).toFixed(1)}` : '—';
+    const met = Number.isFinite(value) && value < goal ? 'met' : 'NOT met';
+    console.log(
+      `  ${name.padEnd(52)} ${f(value)}  < ${String(goal).padStart(5)}  ref ${reference == null ? '      —' : f(reference)}  ${ratio.padStart(6)}  ${met}`,
+    );
+  }
+  console.log('  WebKitGTK column: not measured by this benchmark yet.');
 }

@@ -4,7 +4,15 @@ import { markdown } from '@codemirror/lang-markdown';
 import { EditorState as CMState } from '@codemirror/state';
 import { EditorView as CMView } from '@codemirror/view';
 import { RichEditorCore } from '../../ui/src/editor/index';
-import { parseMarkdownTree, treeToDocument } from '../../ui/src/markdown/index';
+import {
+  buildBaseline,
+  isPendingSection,
+  detectMarkdownStyle,
+  serializeIncremental,
+  type Baseline,
+  parseMarkdownTree,
+  treeToDocument,
+} from '../../ui/src/markdown/index';
 import { generateBody } from './body-generator';
 
 type Kind = 'rich' | 'codemirror';
@@ -28,8 +36,12 @@ async function open(kind: Kind, bytes: number) {
   lastText = text;
   const start = performance.now();
   if (kind === 'rich') {
+    longTasks.splice(0);
+    // As the documents layer opens a file: the baseline first, then the editor on the same text.
+    lastBaseline = buildBaseline(text).baseline;
     const core = new RichEditorCore(host(), { initialText: text, autoFocus: false });
     (window as unknown as { __core: RichEditorCore }).__core = core;
+    lastCore = core;
     const built = performance.now();
     host().getBoundingClientRect();
     const painted = await afterPaint();
@@ -43,12 +55,15 @@ async function open(kind: Kind, bytes: number) {
         core.handle.revealBlockLine(index, 0, 20, '', { focus: true });
       },
     };
+    const parsedAt = await allParsed(() => core.handle.getDocument(), start);
     return {
       blocks,
       bytes: text.length,
       build: built - start,
       open: painted - start,
       firstPaint: painted - start,
+      allParsed: parsedAt,
+      longestTask: longTasks.reduce((a, b) => Math.max(a, b), 0),
     };
   }
   const view = new CMView({
@@ -78,6 +93,26 @@ async function open(kind: Kind, bytes: number) {
 }
 
 let lastText = '';
+let lastBaseline: Baseline | null = null;
+let lastCore: RichEditorCore | null = null;
+
+// Long tasks of the page while a document opens and its sections are parsed in the background.
+const longTasks: number[] = [];
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) longTasks.push(entry.duration);
+}).observe({ type: 'longtask', buffered: false });
+
+/** Time from `start` until the editor's document holds no source placeholder (polled once a frame). */
+async function allParsed(doc: () => import('prosemirror-model').Node | null, start: number) {
+  for (;;) {
+    const current = doc();
+    let pending = false;
+    current?.forEach((node) => (pending ||= isPendingSection(node)));
+    if (current && !pending) return performance.now() - start;
+    if (performance.now() - start > 180000) return Number.NaN;
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+  }
+}
 
 /** Where the rich editor's opening went: parsing, mapping to the document, the view. */
 function measures() {
@@ -121,9 +156,26 @@ window.addEventListener(
   true,
 );
 
+/** Time to write the document after one paragraph in its middle was edited, as a save does. */
+function saveAfterEdit(): number {
+  const view = lastCore!.__test.view!;
+  const doc = view.state.doc;
+  let index = Math.floor(doc.childCount / 2);
+  while (doc.child(index).type.name !== 'paragraph') index++;
+  let pos = 0;
+  for (let k = 0; k < index; k++) pos += doc.child(k).nodeSize;
+  view.dispatch(view.state.tr.insertText('edited ', pos + 1));
+  const t0 = performance.now();
+  const text = serializeIncremental(view.state.doc, lastBaseline!, detectMarkdownStyle(lastText));
+  const elapsed = performance.now() - t0;
+  if (text.length < lastText.length) throw new Error('the save lost text');
+  return elapsed;
+}
+
 Object.assign(window, {
   bench: {
     open,
+    saveAfterEdit,
     measures,
     focusMiddle: () => editor?.focusMiddle(),
     takeSamples: () => samples.splice(0),

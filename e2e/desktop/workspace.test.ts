@@ -10,7 +10,6 @@ const folder = temporaryFolder();
 const root = join(realpathSync(folder.path), 'notes');
 const answers = join(folder.path, 'dialog-answers.txt');
 const app = sessionForFile({
-  // The folder reaches the page as the user's choice in the open-folder dialog.
   env: { ZARVEL_TEST_DIALOG_ANSWERS: answers },
   prepare: () => {
     writeFileSync(answers, root + '\n');
@@ -26,12 +25,14 @@ const app = sessionForFile({
 });
 afterAll(() => folder.remove());
 
+// The user opens the folder, as the folder dialog does; only then may the
+// page use it as its workspace.
+beforeAll(async () => {
+  expect(await app.session.evaluate('return window.__zarvelHostAdapter.pickFolder()')).toBe(root);
+});
+
 const withHost = <T>(body: string, ...args: unknown[]) =>
   app.session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);
-
-beforeAll(async () => {
-  expect(await withHost('return host.pickFolder()')).toBe(root);
-});
 
 test('a folder lists folders first, by name, without tool folders', async () => {
   const entries = await withHost<Array<Record<string, unknown>>>(

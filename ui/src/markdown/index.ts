@@ -21,6 +21,13 @@ export {
   type WorkerMessage,
   type WorkerReply,
 } from './guarded-parse';
+export {
+  expandAllSections,
+  expandSection,
+  isPendingSection,
+  lazyBaseline,
+  LAZY_MIN_CHARS,
+} from './lazy-sections';
 export { sanitizeHtml } from './sanitize';
 export {
   htmlImagePreview,

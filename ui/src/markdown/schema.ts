@@ -153,6 +153,16 @@ const nodes: Record<string, NodeSpec> = {
     attrs: { value: text(''), preview: nul },
     toDOM: (node) => rawDOM('div', node.attrs.value, node.attrs.preview),
   },
+  // A part of a long document not parsed yet: its exact source, shown and edited as source text.
+  // Unchanged, it is written back from the text as read; edited, its text is written as it stands.
+  sourceSection: {
+    group: 'block',
+    content: 'text*',
+    marks: '',
+    code: true,
+    defining: true,
+    toDOM: () => ['pre', { class: 'md-source-section' }, ['code', 0]],
+  },
   mathBlock: {
     group: 'block',
     atom: true,

@@ -339,6 +339,8 @@ const blockCache = new WeakMap<PMNode, Map<string, string>>();
 
 /** The Markdown of one top-level node alone, trailing line breaks removed; cached per node and style. */
 export function blockMarkdown(node: PMNode, style: MarkdownStyle): string {
+  // Source text not parsed yet is written as it stands.
+  if (node.type.name === 'sourceSection') return node.textContent.replace(/\n+$/, '');
   const key = styleKey(style) + definitionsKey;
   let perStyle = blockCache.get(node);
   if (!perStyle) blockCache.set(node, (perStyle = new Map()));

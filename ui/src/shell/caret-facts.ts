@@ -41,6 +41,18 @@ export function documentOutline(doc: PMNode): OutlineEntry[] {
   return outline;
 }
 
+// The facts are recomputed on every caret move: counting the lines of a long body as read once,
+// without splitting it, keeps that cheap.
+let counted: { body: string; breaks: number } | null = null;
+
+function lineBreaks(body: string): number {
+  if (counted?.body === body) return counted.breaks;
+  let breaks = 0;
+  for (let i = body.indexOf('\n'); i >= 0; i = body.indexOf('\n', i + 1)) breaks++;
+  counted = { body, breaks };
+  return breaks;
+}
+
 export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
   const { doc, anchor, index, frontmatterLines } = input;
   const entries = index.blockIndex(doc, frontmatterLines);
@@ -48,7 +60,7 @@ export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
     caret: anchor ? caretToSourcePosition(anchor, entries) : null,
     totalLines: input.modified
       ? index.totalLines(doc, frontmatterLines)
-      : input.body.split(/\r?\n/).length + frontmatterLines,
+      : lineBreaks(input.body) + 1 + frontmatterLines,
     outline: documentOutline(doc),
     caretBlockIndex: anchor ? anchor.blockIndex : null,
   };

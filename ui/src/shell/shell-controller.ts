@@ -138,6 +138,8 @@ export interface RichPort extends RichTextSource {
 
 /** The source editor as the shell uses it. */
 export interface SourcePort {
+  /** Reports a change still waiting for a pause in typing. */
+  flush?(): void;
   getText(): string;
   setText(text: string): void;
   focus(): void;
@@ -494,6 +496,7 @@ export class ShellController {
 
   /** Source text → rich editor. False when the text does not parse (the source text is kept). */
   flush(): boolean {
+    this.source?.flush?.();
     if (this.flushTimer !== null) this.clearTimer(this.flushTimer);
     this.flushTimer = null;
     const text = this.state.sourceText;
@@ -544,6 +547,7 @@ export class ShellController {
   currentBody(): string | null {
     const document = this.state.document;
     if (!document) return null;
+    this.source?.flush?.();
     return currentBody(document, {
       edited: this.edited,
       sourceShown: hasSource(this.state.mode),

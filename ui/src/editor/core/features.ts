@@ -11,11 +11,13 @@ import { caretFeature } from '../layout/caret-feature';
 import { mirrorFeature } from '../layout/mirror-feature';
 import { revealFeature } from '../layout/reveal-feature';
 import { windowingFeature } from '../layout/windowing-feature';
+import { sectionsFeature } from '../sections/sections-feature';
 import { anchorsFeature } from '../links/anchors-feature';
 import { linksFeature } from '../links/links-feature';
 import { pasteFeature } from '../text/paste-feature';
 import { textFeature } from '../text/text-feature';
 import { nodeViewsFeature } from '../views/views-feature';
+import { wikiFeature } from '../wiki/wiki-feature';
 import type { FeatureFactory } from './feature';
 
 /**
@@ -34,6 +36,7 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   caretFeature,
   revealFeature,
   windowingFeature,
+  sectionsFeature,
   mirrorFeature,
   linksFeature,
   anchorsFeature,
@@ -41,5 +44,6 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   modelsFeature,
   snapshotsFeature,
   blocksFeature,
+  wikiFeature,
   nodeViewsFeature,
 ];

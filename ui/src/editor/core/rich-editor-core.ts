@@ -2,6 +2,7 @@ import type { Node as PMNode } from 'prosemirror-model';
 import { EditorState, type Transaction } from 'prosemirror-state';
 import { EditorView, type DirectEditorProps } from 'prosemirror-view';
 import { markdownToDocument } from '../../markdown/index';
+import { SECTIONS_PARSED } from '../sections/sections-feature';
 import { translate as interfaceTranslate } from '../../settings/translate';
 import { CompositionTracker } from '../input/composition';
 import { NodeViewRegistry, type NodeViewTable } from '../views/node-view-registry';
@@ -150,7 +151,8 @@ export class RichEditorCore {
       }
     }
     view.updateState(state);
-    if (tr.docChanged) this.props.onChange?.();
+    // Parsed placeholders change the document's form, not its text.
+    if (tr.docChanged && !tr.getMeta(SECTIONS_PARSED)) this.props.onChange?.();
   }
 
   private apply(state: EditorState, tr: Transaction): EditorState {

@@ -19,6 +19,8 @@ import type { NodeViewTable } from '../views/node-view-registry';
  * with the size of the editable, so this keeps typing fast at any length.
  */
 export const WINDOWING_MIN_BLOCKS = 400;
+/** Documents of at least this size (in positions, about characters) are windowed too. */
+export const WINDOWING_MIN_SIZE = 200_000;
 
 /** Extra distance around the viewport that is kept rendered. */
 const MARGIN_PX = 1500;
@@ -74,8 +76,16 @@ export function blockWindowing(): Plugin<BlockWindow> {
     view(view) {
       let frame = 0;
       const scroller = () => scrollingAncestor(view.dom) ?? window;
+      let target: HTMLElement | Window = scroller();
       const update = () => {
         frame = 0;
+        // Finding the scroller reads layout: once a frame, not on every transaction.
+        const now = scroller();
+        if (now !== target) {
+          target.removeEventListener('scroll', schedule);
+          target = now;
+          target.addEventListener('scroll', schedule, { passive: true });
+        }
         const range = windowAround(view);
         const current = blockWindowKey.getState(view.state);
         if (!range || !current) return;
@@ -88,19 +98,12 @@ export function blockWindowing(): Plugin<BlockWindow> {
       const schedule = () => {
         if (!frame) frame = requestAnimationFrame(update);
       };
-      let target: HTMLElement | Window = scroller();
       target.addEventListener('scroll', schedule, { passive: true });
       window.addEventListener('resize', schedule);
       schedule();
       return {
         update(_view, prev) {
           if (prev.doc !== view.state.doc) schedule();
-          const now = scroller();
-          if (now !== target) {
-            target.removeEventListener('scroll', schedule);
-            target = now;
-            target.addEventListener('scroll', schedule, { passive: true });
-          }
         },
         destroy() {
           if (frame) cancelAnimationFrame(frame);
@@ -151,9 +154,14 @@ function estimatedHeight(node: PMNode): number {
   const known = knownHeights.get(node);
   if (known !== undefined) return known;
   const text = node.textContent.length;
-  const lines =
-    node.type.name === 'codeBlock' ? node.textContent.split('\n').length : Math.ceil(text / 90);
+  const lines = node.type.spec.code ? lineCount(node.textContent) : Math.ceil(text / 90);
   return 24 * Math.max(1, lines + (node.type.name === 'table' ? node.childCount : 0)) + 16;
+}
+
+function lineCount(text: string): number {
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
+  return lines;
 }
 
 const isMounted = (decorations: readonly Decoration[]) =>

@@ -1,0 +1,125 @@
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+import { generateBody } from '../../bench/markdown/generate';
+
+// A 20 MB document (just under the default open limit of 20 MiB) through the whole application: it opens with its far parts still source, the middle
+// is reached and edited in the rich editor, and the save changes nothing but the edited paragraph.
+
+let browser: Browser;
+let server: RunningServer;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const PATH = 'large.md';
+const MARK = 'EDITED-IN-THE-MIDDLE';
+
+function inPage<T>(page: Page, body: string, ...args: unknown[]): Promise<T> {
+  return page.evaluate(
+    ([source, values]) => {
+      const shell = (window as any).__zarvelShell;
+      const store = (window as any).__zarvelHostAdapter.store;
+      return new Function('shell', 'store', 'args', `return (async () => { ${source} })();`)(
+        shell,
+        store,
+        values,
+      );
+    },
+    [body, args] as const,
+  );
+}
+
+describe('a 20 MB document', () => {
+  test('opens, is edited in the middle and saved with only that paragraph changed', async () => {
+    const original = generateBody(20_000_000, { footnoteDefinitions: false });
+    const page = await openPage(browser, server.url + '/');
+    await expect
+      .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
+      .toBe(true);
+    await page.waitForSelector('.md-landing');
+    await inPage(
+      page,
+      'window.__original = args[1]; store.write(args[0], args[1]);',
+      PATH,
+      original,
+    );
+    const t0 = Date.now();
+    const step = (name: string) => console.log(`${name}: ${Date.now() - t0} ms`);
+    await inPage(page, 'await shell.open(args[0])', PATH);
+    step('open');
+    await expect
+      .poll(() => inPage(page, 'return shell.getState().document?.path'), { timeout: 60000 })
+      .toBe(PATH);
+    await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
+    step('painted');
+
+    // Scroll the rich pane to the middle of the document and wait for parsed paragraphs there.
+    const scroller = await page.evaluateHandle(() => {
+      let el: HTMLElement | null = document.querySelector('.md-rich-pane .ProseMirror');
+      while (
+        el &&
+        !(
+          el.scrollHeight > el.clientHeight + 10 &&
+          /auto|scroll/.test(getComputedStyle(el).overflowY)
+        )
+      )
+        el = el.parentElement;
+      return el;
+    });
+    await scroller.evaluate((el) => el && (el.scrollTop = (el.scrollHeight - el.clientHeight) / 2));
+    // A parsed paragraph well inside the viewport: its text and a point inside it.
+    const visibleParagraph = () =>
+      page.evaluate(() => {
+        const paragraphs = document.querySelectorAll('.md-rich-pane .ProseMirror > p');
+        for (const p of paragraphs) {
+          const r = p.getBoundingClientRect();
+          if (r.top > 80 && r.bottom < window.innerHeight - 80 && (p.textContent ?? '').length > 40)
+            return { text: p.textContent!, x: r.left + 5, y: r.top + Math.min(10, r.height / 2) };
+        }
+        return null;
+      });
+    await expect.poll(visibleParagraph, { timeout: 60000 }).not.toBeNull();
+    step('middle');
+    const target = (await visibleParagraph())!;
+    await page.mouse.click(target.x, target.y);
+    await page.keyboard.type(` ${MARK} `);
+    await expect.poll(() => inPage(page, 'return shell.getState().document.dirty')).toBe(true);
+    step('typed');
+    await page.keyboard.press('Control+s');
+    await expect
+      .poll(() => inPage(page, 'return shell.getState().document.dirty'), { timeout: 60000 })
+      .toBe(false);
+
+    // Compare in the page: the changed range, widened to whole lines, must be one paragraph.
+    const diff = await inPage<{
+      same: boolean;
+      from: number;
+      oldPart: string;
+      newPart: string;
+    }>(
+      page,
+      `const a = window.__original, b = store.content(args[0]);
+       let p = 0; while (p < a.length && p < b.length && a[p] === b[p]) p++;
+       let s = 0; while (s < a.length - p && s < b.length - p && a[a.length - 1 - s] === b[b.length - 1 - s]) s++;
+       const from = a.lastIndexOf('\\n', p - 1) + 1;
+       let to = a.indexOf('\\n', a.length - s); if (to < 0) to = a.length;
+       const bTo = b.length - (a.length - to);
+       return { same: a === b, from, oldPart: a.slice(from, to), newPart: b.slice(from, bTo) };`,
+      PATH,
+    );
+    expect(diff.same).toBe(false);
+    expect(diff.newPart).toContain(MARK);
+    expect(diff.oldPart).not.toMatch(/\n[ \t]*\n/);
+    expect(diff.newPart).not.toMatch(/\n[ \t]*\n/);
+    // The edit landed in the middle of the file, where the pane was scrolled to.
+    expect(diff.from).toBeGreaterThan(original.length / 4);
+    expect(diff.from).toBeLessThan((original.length * 3) / 4);
+    await page.close();
+  }, 240000);
+});

@@ -1,0 +1,131 @@
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { Driver, temporaryFolder, type Session } from './harness';
+import { generateBody } from '../../bench/markdown/generate';
+
+// The real program with a 20 MB file (just under the default open limit): opened from the command
+// line, scrolled to the middle, one paragraph edited with real key presses and saved; the file on disk
+// then differs from the original only in that paragraph.
+
+const folder = temporaryFolder();
+const file = join(folder.path, `large-${process.pid}.md`);
+const ORIGINAL = generateBody(20_000_000, { footnoteDefinitions: false });
+const MARK = 'EDITED-IN-THE-MIDDLE';
+
+let driver: Driver;
+let session: Session;
+
+beforeAll(async () => {
+  writeFileSync(file, ORIGINAL);
+  const config = join(folder.path, 'config');
+  mkdirSync(config);
+  driver = await Driver.start({ env: { XDG_CONFIG_HOME: config } });
+  session = await driver.session([file]);
+}, 180000);
+afterAll(async () => {
+  await session?.close().catch(() => undefined);
+  await driver?.stop();
+  folder.remove();
+});
+
+function call(method: string, path: string, body?: unknown): Promise<any> {
+  return driver.request(method, `/session/${session.id}${path}`, body);
+}
+
+async function keys(actions: { type: string; value: string }[]): Promise<void> {
+  await call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  await call('DELETE', '/actions');
+}
+
+const typeText = (text: string) =>
+  keys(
+    Array.from(text).flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]),
+  );
+
+async function clickAt(x: number, y: number): Promise<void> {
+  await call('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await call('DELETE', '/actions');
+}
+
+test('a 20 MB document is edited in the middle and saved with only that paragraph changed', async () => {
+  await session.waitFor(
+    'return document.querySelector(".md-rich-pane .ProseMirror > p") !== null',
+    120000,
+  );
+  await session.execute(`
+    let el = document.querySelector('.md-rich-pane .ProseMirror');
+    while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+      el = el.parentElement;
+    el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
+  const target = await session.waitFor<{ x: number; y: number }>(
+    `for (const p of document.querySelectorAll('.md-rich-pane .ProseMirror > p')) {
+       const r = p.getBoundingClientRect();
+       if (r.top > 80 && r.bottom < window.innerHeight - 80 && p.textContent.length > 40)
+         return { x: r.left + 5, y: r.top + Math.min(10, r.height / 2) };
+     }
+     return null;`,
+    60000,
+  ).catch(async (error) => {
+    const facts = await session.execute(`
+      const pane = document.querySelector('.md-rich-pane .ProseMirror');
+      let el = pane; while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY))) el = el.parentElement;
+      return JSON.stringify({ idle: typeof requestIdleCallback, children: pane.children.length,
+        sources: pane.querySelectorAll('pre.md-source-section').length, ps: pane.querySelectorAll(':scope > p').length,
+        scrollTop: el && el.scrollTop, scrollHeight: el && el.scrollHeight, inner: window.innerHeight });`);
+    throw new Error(`${String(error)}: ${facts}`);
+  });
+  const t0 = Date.now();
+  await clickAt(target.x, target.y);
+  console.log(`click: ${Date.now() - t0} ms`);
+  // One request per key: each must be answered before the next is sent.
+  for (const char of ` ${MARK} `) await typeText(char);
+  console.log(`typed: ${Date.now() - t0} ms`);
+  await session.waitFor('return window.__zarvelShell.getState().document.dirty === true', 30000);
+  await keys([
+    { type: 'keyDown', value: '\uE009' },
+    { type: 'keyDown', value: 's' },
+    { type: 'keyUp', value: 's' },
+    { type: 'keyUp', value: '\uE009' },
+  ]);
+  await session.waitFor('return window.__zarvelShell.getState().document.dirty === false', 60000);
+
+  const saved = readFileSync(file, 'utf8');
+  expect(saved).not.toBe(ORIGINAL);
+  let p = 0;
+  while (p < ORIGINAL.length && p < saved.length && ORIGINAL[p] === saved[p]) p++;
+  let s = 0;
+  while (
+    s < ORIGINAL.length - p &&
+    s < saved.length - p &&
+    ORIGINAL[ORIGINAL.length - 1 - s] === saved[saved.length - 1 - s]
+  )
+    s++;
+  const from = ORIGINAL.lastIndexOf('\n', p - 1) + 1;
+  let to = ORIGINAL.indexOf('\n', ORIGINAL.length - s);
+  if (to < 0) to = ORIGINAL.length;
+  const oldPart = ORIGINAL.slice(from, to);
+  const newPart = saved.slice(from, saved.length - (ORIGINAL.length - to));
+  expect(newPart).toContain(MARK);
+  // One paragraph: no blank line inside the changed lines, in the middle of the file.
+  expect(oldPart).not.toMatch(/\n[ \t]*\n/);
+  expect(newPart).not.toMatch(/\n[ \t]*\n/);
+  expect(from).toBeGreaterThan(ORIGINAL.length / 4);
+  expect(from).toBeLessThan((ORIGINAL.length * 3) / 4);
+}, 300000);
