@@ -11,7 +11,8 @@ import { generateBody } from '../../bench/markdown/generate';
 const folder = temporaryFolder();
 const file = join(folder.path, `large-${process.pid}.md`);
 const ORIGINAL = generateBody(20_000_000, { footnoteDefinitions: false });
-const MARK = 'EDITED-IN-THE-MIDDLE';
+// Short: every key press in a document this long costs the web view far more than in Chromium.
+const MARK = 'QZX';
 
 let driver: Driver;
 let session: Session;
@@ -83,7 +84,7 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
     });
   const t0 = Date.now();
   // One request per key: each must be answered before the next is sent.
-  for (const char of ` ${MARK} `) await typeText(char);
+  for (const char of MARK) await typeText(char);
   console.log(`typed: ${Date.now() - t0} ms`);
   await session.waitFor('return window.__zarvelShell.getState().document.dirty === true', 30000);
   await keys([
