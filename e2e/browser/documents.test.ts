@@ -16,9 +16,7 @@ afterAll(async () => {
   await server?.close();
 });
 
-// demo.md has a footnote definition; the engine writes such documents whole after an edit, so it is
-// edited in the source-mode test instead.
-const SAMPLES = ['notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
+const SAMPLES = ['demo.md', 'notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
 
 async function freshApp(): Promise<Page> {
   const page = await openPage(browser, server.url + '/');
@@ -75,8 +73,12 @@ describe('opening, editing and saving', () => {
       const heading = (await page.locator('.md-editor h1').first().textContent())!;
       await typeAtHeadingStart(page, 'Edited ');
       await expect.poll(() => shellState(page, 's.document.dirty')).toBe(true);
-      // The caret is reported in source terms: "# " and the seven typed characters before it.
-      await expect.poll(() => page.textContent('[data-testid=caret]')).toBe('Ln 1, Col 10');
+      // The caret is reported in source terms: after "# " and the typed "Edited " (lines are counted
+      // in the normalised numbering, so only a heading on the first line has a known line here).
+      const line = original.startsWith('# ') ? '1' : '\\d+';
+      await expect
+        .poll(() => page.textContent('[data-testid=caret]'))
+        .toMatch(new RegExp(`^Ln ${line}, Col 10$`));
       await page.keyboard.press('Control+s');
       const expected = original.replace(`# ${heading}`, `# Edited ${heading}`);
       await expect.poll(() => content(page, path)).toBe(expected);
@@ -91,7 +93,7 @@ describe('opening, editing and saving', () => {
       await page.keyboard.press('Control+s');
       await expect
         .poll(() => page.textContent('[data-testid=status-message]'))
-        .toBe('Nothing to save: the document is unchanged');
+        .toBe('No changes');
       expect(await stored(page, path)).toBe(before);
     },
   );
@@ -101,8 +103,7 @@ describe('opening, editing and saving', () => {
     const original = (await content(page, 'demo.md'))!;
     await openDocument(page, 'demo.md');
     await page.click('.md-mode[data-mode=source]');
-    const area = page.locator('.md-source-pane textarea');
-    await area.click();
+    await page.click('.md-source-pane .cm-content');
     await page.keyboard.press('Control+Home');
     await page.keyboard.type('Intro line.\n\n');
     await page.keyboard.press('Control+s');
@@ -116,8 +117,7 @@ describe('opening, editing and saving', () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');
     await page.click('.md-mode[data-mode=mixed]');
-    const area = page.locator('.md-source-pane textarea');
-    await area.click();
+    await page.click('.md-source-pane .cm-content');
     await page.keyboard.press('Control+Home');
     await page.keyboard.press('End');
     await page.keyboard.type(' today');
@@ -128,7 +128,25 @@ describe('opening, editing and saving', () => {
     await expect.poll(() => content(page, 'todo.md')).toMatch(/^# 待办事项 today\n\n- \[x\]/);
     // A rich edit goes back into the source pane.
     await typeAtHeadingStart(page, 'My ');
-    await expect.poll(() => area.inputValue()).toMatch(/^# My 待办事项 today\n/);
+    await expect
+      .poll(() => page.locator('.md-source-pane .cm-line').first().textContent())
+      .toBe('# My 待办事项 today');
+  });
+
+  test('split mode: the rich pane follows the source pane’s scrolling and mirrors its caret block', async () => {
+    const page = await freshApp();
+    await page.setViewportSize({ width: 1000, height: 400 });
+    await openDocument(page, 'demo.md');
+    await page.click('.md-mode[data-mode=mixed]');
+    await page.click('.md-source-pane .cm-line:nth-child(3)');
+    await page.waitForSelector('.md-rich-pane .md-mirror-selected');
+    await page.evaluate(() => {
+      const scroller = document.querySelector('.md-source-pane .cm-scroller')!;
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    await expect
+      .poll(() => page.evaluate(() => document.querySelector('.md-rich-pane')!.scrollTop))
+      .toBeGreaterThan(100);
   });
 
   test('browse mode is read-only: typing changes nothing', async () => {
@@ -232,7 +250,7 @@ describe('conflicts and questions', () => {
     await inPage(page, 'await shell.save(true)');
     await expect
       .poll(() => page.textContent('[data-testid=status-message]'))
-      .toBe('Saved as Markdown.');
+      .toBe('Saved as Markdown: edit, read and split modes are available now.');
     expect(await shellState(page, 's.mode')).toBe('source');
     expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(false);
     expect(await content(page, 'todo2.md')).toBe(await content(page, 'todo.md'));
@@ -269,6 +287,68 @@ describe('conflicts and questions', () => {
     await page.click('.md-dialog button[data-answer=save]');
     await page.waitForSelector('.md-landing');
     expect(await content(page, 'todo.md')).toBe(original);
+  });
+});
+
+describe('editor menus', () => {
+  test.each([
+    [
+      'edit',
+      '.md-rich-pane .md-editor p',
+      [
+        'menu.undo',
+        'menu.redo',
+        'menu.cut',
+        'menu.copy',
+        'menu.paste',
+        'menu.selectAll',
+        'menu.find',
+        'menu.findReplace',
+      ],
+    ],
+    [
+      'browse',
+      '.md-rich-pane .md-editor p',
+      ['menu.copy', 'menu.selectAll', 'menu.find', 'menu.findReplace'],
+    ],
+    [
+      'source',
+      '.md-source-pane .cm-content',
+      [
+        'menu.undo',
+        'menu.redo',
+        'menu.cut',
+        'menu.copy',
+        'menu.paste',
+        'menu.selectAll',
+        'menu.find',
+        'menu.findReplace',
+      ],
+    ],
+  ])('in %s mode a right click on %s offers the entries of that mode', async (mode, target, keys) => {
+    const page = await freshApp();
+    await openDocument(page, 'demo.md');
+    await page.click(`.md-mode[data-mode=${mode}]`);
+    await page.click(target, { button: 'right' });
+    await page.waitForSelector('.md-menu');
+    const entries = await page
+      .locator('.md-menu-item')
+      .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
+    expect(entries).toEqual(keys);
+  });
+
+  test('select all and undo from the rich pane’s menu act on the rich editor', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'todo.md');
+    await typeAtHeadingStart(page, 'Z');
+    await page.click('.md-rich-pane .md-editor h1', { button: 'right' });
+    await page.click('.md-menu-item[data-key="menu.undo"]');
+    await expect.poll(() => page.locator('.md-editor h1').textContent()).toBe('待办事项');
+    await page.click('.md-rich-pane .md-editor h1', { button: 'right' });
+    await page.click('.md-menu-item[data-key="menu.selectAll"]');
+    await expect
+      .poll(() => page.evaluate(() => String(window.getSelection()).includes('待办事项')))
+      .toBe(true);
   });
 });
 

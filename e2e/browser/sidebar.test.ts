@@ -97,7 +97,7 @@ test('open a folder, expand the tree, show all, find a file by name and open it'
   await expect
     .poll(() => page.locator('.md-name-result').allTextContents())
     .toEqual(['2024.mddaily']);
-  expect(await page.locator('.md-sidebar-status').first().textContent()).toBe('1 files');
+  expect(await page.locator('.md-sidebar-status').first().textContent()).toBe('1 matching files');
   expect(await page.evaluate(() => (window as any).fixture.calls.searchDir)).toBe(1);
   await page.locator('.md-name-result').click();
   await expect
@@ -125,7 +125,7 @@ test('a content search streams hits; clicking one lands on its line', async () =
     'Type to search the folder’s documents.',
   );
   await page.getByPlaceholder('Search in the folder').pressSequentially('needle');
-  await expect.poll(() => page.getByRole('status').textContent()).toBe('2 matches in 2 files');
+  await expect.poll(() => page.getByRole('status').textContent()).toBe('2 matches · 2 files');
   // One host search for the whole word, typed within the debounce; every
   // keystroke took a new search number.
   const searches = await page.evaluate(() => (window as any).fixture.calls.searchContent);
@@ -138,7 +138,7 @@ test('a content search streams hits; clicking one lands on its line', async () =
   expect(await page.locator('.md-search-hit mark').allTextContents()).toEqual(['NEEDLE', 'needle']);
 
   await page.getByRole('button', { name: 'Match case' }).click();
-  await expect.poll(() => page.getByRole('status').textContent()).toBe('1 matches in 1 files');
+  await expect.poll(() => page.getByRole('status').textContent()).toBe('1 matches · 1 files');
 
   await page.getByRole('button', { name: 'Match case' }).click();
   await page.locator('.md-search-hit', { hasText: 'line three' }).click();
@@ -219,7 +219,7 @@ test('the sidebar speaks Chinese', async () => {
   await page.getByPlaceholder('按名称查找文件').fill('guide');
   await expect
     .poll(() => page.locator('.md-sidebar-status').first().textContent())
-    .toBe('1 个文件');
+    .toBe('1 个匹配文件');
 });
 
 test('a long folder draws only the rows near the view, and scrolling brings the rest', async () => {

@@ -115,6 +115,7 @@ export class Driver {
   private constructor(
     private readonly process: ChildProcess,
     readonly url: string,
+    private readonly profile: string,
   ) {}
 
   /**
@@ -145,11 +146,21 @@ export class Driver {
     if (!existsSync(zarvelBinary))
       throw new Error(`no host binary at ${zarvelBinary}: build it first`);
     const port = await freePort();
+    // A profile of the driver's own: the page's stored settings, the web
+    // view's data and the recent list never come from, or reach, the user's
+    // own or another test file's.
+    const profile = mkdtempSync(join(tmpdir(), 'zarvel-profile-'));
     const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-      env: { ...process.env, ...options.env },
+      env: {
+        ...process.env,
+        XDG_CONFIG_HOME: join(profile, 'config'),
+        XDG_DATA_HOME: join(profile, 'data'),
+        XDG_CACHE_HOME: join(profile, 'cache'),
+        ...options.env,
+      },
       stdio: ['ignore', 'ignore', 'inherit'],
     });
-    const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    const driver = new Driver(child, `http://127.0.0.1:${port}`, profile);
     for (let attempt = 0; attempt < 100; attempt++) {
       try {
         await driver.request('GET', '/status');
@@ -233,6 +244,7 @@ export class Driver {
       clearTimeout(forced);
     }
     await endProcesses(instances);
+    rmSync(this.profile, { recursive: true, force: true });
   }
 }
 

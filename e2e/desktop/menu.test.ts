@@ -1,6 +1,6 @@
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, expect, test } from 'vitest';
+import { afterAll, beforeAll, expect, test } from 'vitest';
 import { sessionForFile, temporaryFolder, type Session } from './harness';
 import { pressKeys } from './keyboard';
 import { windowWithTitle } from './shell-close-request';
@@ -29,6 +29,17 @@ const app = sessionForFile({
   prepare: () => writeFileSync(note, '# note\n'),
 });
 afterAll(() => folder.remove());
+// The page relabels the menu in its own language at start: Chinese here, like the built-in labels.
+beforeAll(async () => {
+  await app.session.execute(
+    'localStorage.setItem("zarvel.locale.v1", "zh-CN"); window.beforeReload = true; location.reload()',
+  );
+  await app.session.waitFor(
+    'return !window.beforeReload && window.__zarvelHostAdapter !== undefined && document.documentElement.lang === "zh-CN"',
+  );
+  // The menu the reloaded page asked for, not the one before it.
+  await menuWhere((items) => find(items, 'langZh')?.checked === true);
+});
 
 const withHost = <T>(session: Session, body: string, ...args: unknown[]) =>
   session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);

@@ -6,15 +6,21 @@ import { requestClose, windowWithTitle } from './shell-close-request';
 
 const app = sessionForFile({ env: { ZARVEL_TEST_DIALOG_ANSWERS: '' } });
 
-async function closeDialogTitled(title: string) {
-  for (let attempt = 0; attempt < 200 && !(await windowWithTitle(title)); attempt++) {
+/** Closes the dialog with one of these titles, once it is shown; answers the title it had. */
+async function closeDialogTitled(titles: string[]): Promise<string> {
+  for (let attempt = 0; attempt < 200; attempt++) {
+    for (const title of titles) {
+      if (await windowWithTitle(title)) {
+        await requestClose(title);
+        return title;
+      }
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  await requestClose(title);
+  throw new Error(`no dialog titled ${titles.join(' or ')}`);
 }
 
-// The page titles its dialogs in the interface language, which follows the
-// system's language on a fresh profile.
+// The page titles its dialogs in the interface language: either is the real dialog.
 test.each([
   ['the open dialog', 'return window.__zarvelHostAdapter.pickTextFile()', ['打开', 'Open']],
   [
@@ -28,12 +34,8 @@ test.each([
     ['保存', 'Save'],
   ],
 ])('%s is a real native dialog, and closing it gives null', async (_name, script, titles) => {
-  const chinese = await app.session.execute<boolean>(
-    'return navigator.language.toLowerCase().startsWith("zh")',
-  );
-  const title = chinese ? titles[0] : titles[1];
   const picked = app.session.evaluate(script);
-  await closeDialogTitled(title);
+  const title = await closeDialogTitled(titles);
   expect(await picked).toBeNull();
   expect(await windowWithTitle(title)).toBeNull();
 });

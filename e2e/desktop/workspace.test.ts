@@ -1,6 +1,6 @@
 import { mkdirSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, expect, test } from 'vitest';
+import { afterAll, beforeAll, expect, test } from 'vitest';
 import { HostRejection, sessionForFile, temporaryFolder } from './harness';
 
 // Folder listing, the folder scan and the streamed content search of the real
@@ -8,8 +8,11 @@ import { HostRejection, sessionForFile, temporaryFolder } from './harness';
 
 const folder = temporaryFolder();
 const root = join(realpathSync(folder.path), 'notes');
+const answers = join(folder.path, 'dialog-answers.txt');
 const app = sessionForFile({
+  env: { ZARVEL_TEST_DIALOG_ANSWERS: answers },
   prepare: () => {
+    writeFileSync(answers, root + '\n');
     mkdirSync(join(root, 'Zed', 'deeper'), { recursive: true });
     mkdirSync(join(root, 'node_modules'));
     writeFileSync(join(root, 'B.md'), 'intro\n中文 needle 在这里\n');
@@ -21,6 +24,12 @@ const app = sessionForFile({
   },
 });
 afterAll(() => folder.remove());
+
+// The user opens the folder, as the folder dialog does; only then may the
+// page use it as its workspace.
+beforeAll(async () => {
+  expect(await app.session.evaluate('return window.__zarvelHostAdapter.pickFolder()')).toBe(root);
+});
 
 const withHost = <T>(body: string, ...args: unknown[]) =>
   app.session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);

@@ -55,6 +55,34 @@ try {
       await page.evaluate(() => void window.__zarvelShell.closeTab(window.__zarvelShell.getState().activeId));
       await page.waitForSelector('.md-dialog');
     });
+    // The sidebar: the folder tree, the name finder, the outline and the content search.
+    const openNote = async (page) => {
+      await page.evaluate(() => window.__zarvelShell.open('notes/大纲与文件树.md'));
+      await page.waitForSelector('.md-editor');
+    };
+    const openRoot = async (page) => {
+      await openNote(page); // its folder becomes the workspace
+      await page.click('.md-sidebar-tab[data-panel="files"]');
+      await page.click('.md-tree-row[data-path="notes/子目录"]');
+      await page.waitForSelector('.md-tree-row[data-path="notes/子目录/深层笔记.md"]');
+    };
+    await shoot(locale, 'sidebar-tree', openRoot);
+    await shoot(locale, 'sidebar-finder', async (page) => {
+      await openRoot(page);
+      await page.fill('.md-sidebar-query input', '笔记');
+      await page.waitForSelector('.md-name-result');
+    });
+    await shoot(locale, 'sidebar-outline', async (page) => {
+      await openNote(page);
+      await page.click('.md-sidebar-tab[data-panel="outline"]');
+      await page.waitForSelector('.md-outline-item');
+    });
+    await shoot(locale, 'sidebar-search', async (page) => {
+      await openNote(page);
+      await page.evaluate(() => window.__zarvelShell.globalSearch());
+      await page.keyboard.type('笔记');
+      await page.waitForSelector('.md-search-hit');
+    });
     await shoot(locale, 'conflict', async (page) => {
       await openDemo(page);
       await page.click('.md-editor p');

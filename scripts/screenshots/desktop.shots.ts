@@ -23,8 +23,15 @@ async function shot(session: Session, name: string, locale: string): Promise<voi
 const shell = (session: Session, body: string) =>
   session.evaluate(`const shell = window.__zarvelShell; ${body}`);
 
-/** Chooses the interface language as the preferences would, and starts the page again. */
+/**
+ * Chooses the interface language as the preferences would, and starts the page again. The page
+ * storage of driven sessions outlives them, so the choice found before is put back afterwards.
+ */
 async function chooseLocale(session: Session, locale: string): Promise<void> {
+  const before = await session.execute<string | null>(
+    'return localStorage.getItem("zarvel.locale.v1")',
+  );
+  if (stored === undefined) stored = before;
   await session.execute(
     'localStorage.setItem("zarvel.locale.v1", JSON.stringify(arguments[0])); window.beforeReload = true; location.reload()',
     locale,
@@ -34,12 +41,20 @@ async function chooseLocale(session: Session, locale: string): Promise<void> {
   );
 }
 
+/** The language choice found before the first change: undefined until then. */
+let stored: string | null | undefined;
+
+async function restoreLocale(session: Session): Promise<void> {
+  if (stored === undefined) return;
+  if (stored === null) await session.execute('localStorage.removeItem("zarvel.locale.v1")');
+  else await session.execute('localStorage.setItem("zarvel.locale.v1", arguments[0])', stored);
+}
+
 for (const locale of LOCALES) {
   test(`desktop ${locale}`, async () => {
     const file = join(folder.path, `field-notes-${locale}.md`);
     copyFileSync(join(repoRoot, 'scripts/screenshots/field-notes.md'), file);
-    // Folders of its own for settings, page storage and caches: an empty recent list, a language
-    // choice that stays here, and none of the user's.
+    // Folders of its own for settings and caches: an empty recent list, and none of the user's.
     const home = join(folder.path, `home-${locale}`);
     const env: Record<string, string> = {};
     for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
@@ -52,6 +67,7 @@ for (const locale of LOCALES) {
       await chooseLocale(landing, locale);
       await landing.waitFor('return document.querySelector(".md-landing-title") !== null');
       await shot(landing, 'landing', locale);
+      await restoreLocale(landing);
       await landing.close();
 
       // A page started again does not take the command line's file twice: the file is opened after.
@@ -91,6 +107,7 @@ for (const locale of LOCALES) {
       await session.waitFor('return document.querySelector(".md-conflict") !== null');
       await shot(session, 'conflict', locale);
       await shell(session, 'await shell.resolveConflict("overwrite");');
+      await restoreLocale(session);
       await session.close();
     } finally {
       await driver.stop();

@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
   test: {
-    include: ['desktop.shots.ts'],
+    include: ['desktop.shots.ts', 'preferences.shots.ts'],
     environment: 'node',
     testTimeout: 120000,
     hookTimeout: 120000,

@@ -1,27 +1,56 @@
-import { useMemo } from 'react';
+import { useEffect, useMemo } from 'react';
 import { hostAdapter } from '../host-adapter';
 import { ShellController } from '../shell/shell-controller';
-import { readLocaleChoice, readShellSettings } from '../shell/settings';
-import { setCurrentLocale } from '../settings/translate';
 import { ShellView } from '../shell/view/ShellView';
+import { Preferences } from '../settings/preferences';
+import { PreferencesDialog } from '../settings/PreferencesDialog';
 import '../shell/shell.css';
+import '../settings/preferences.css';
 
 declare global {
   interface Window {
     /** Present only in pages driven by test automation. */
     __zarvelShell?: ShellController;
+    __zarvelPreferences?: Preferences;
   }
 }
 
-/** The application: one document manager for the window, rendered by the shell. */
+/** The application: one document manager for the window, rendered by the shell, and its preferences. */
 export function App() {
   const host = hostAdapter();
-  const controller = useMemo(() => {
-    const locale = readLocaleChoice(window);
-    if (locale) setCurrentLocale(locale);
-    const created = new ShellController({ host, settings: readShellSettings(window) });
-    if (typeof navigator !== 'undefined' && navigator.webdriver) window.__zarvelShell = created;
-    return created;
+  const { controller, preferences } = useMemo(() => {
+    let shell: ShellController | null = null;
+    // Read first: the language applies before anything is rendered.
+    const preferences = new Preferences({
+      host,
+      page: window,
+      onChecksChanged: () => shell?.refreshMenuChecked(),
+      onSettingsChanged: (settings) =>
+        shell?.setLimits({
+          markdownLimitMB: settings.markdownLimitMB,
+          textLimitMB: settings.textLimitMB,
+        }),
+      onError: (error) => shell?.report(error),
+    });
+    const { settings } = preferences.getState();
+    shell = new ShellController({
+      host,
+      settings: { markdownLimitMB: settings.markdownLimitMB, textLimitMB: settings.textLimitMB },
+      menuChecks: () => preferences.checkedIds(),
+      richOptions: preferences.richOptions(),
+    });
+    if (typeof navigator !== 'undefined' && navigator.webdriver) {
+      window.__zarvelShell = shell;
+      window.__zarvelPreferences = preferences;
+    }
+    return { controller: shell, preferences };
   }, [host]);
-  return <ShellView controller={controller} host={host} />;
+  // Runs after the shell view has started the document manager, so these bindings replace its own.
+  useEffect(() => preferences.start(), [preferences]);
+  return (
+    <>
+      <ShellView controller={controller} host={host} />
+      <PreferencesDialog preferences={preferences} />
+    </>
+  );
 }

@@ -13,6 +13,10 @@ export class MemoryStorage implements KeyValueStorage {
     if (this.refuseWrites) throw new DOMException('quota exceeded', 'QuotaExceededError');
     this.values.set(key, value);
   }
+
+  removeItem(key: string): void {
+    this.values.delete(key);
+  }
 }
 
 /** A clock the test moves by hand. */

@@ -1,6 +1,6 @@
 // The baseline of the text as opened, and saving against it: unchanged top-level blocks are copied from
 // the text as read (with their line endings and the lines between them); only changed blocks are written.
-import { Mark, type Node as PMNode } from 'prosemirror-model';
+import type { Node as PMNode } from 'prosemirror-model';
 import type { Root } from 'mdast';
 import { parseMarkdownTree } from './parse';
 import {
@@ -15,6 +15,7 @@ import { blockToTree } from './to-tree';
 import { writeAgainst, type SpliceContext } from './splice';
 import { closerOfOpenBlock } from './open-blocks';
 import { sourceInfo } from './source-map';
+import { sameContent } from './same-content';
 import { expandSection, isPendingSection, lazyBaseline } from './lazy-sections';
 import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
 
@@ -116,7 +117,15 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
  *  `copyOf`: the baseline block whose text it is. */
 type Item =
   | { from: number; to: number }
-  | { node: PMNode; before?: number; after?: number; text?: string; copyOf?: number };
+  | {
+      node: PMNode;
+      before?: number;
+      after?: number;
+      text?: string;
+      copyOf?: number;
+      /** The indented code block after it must be fenced. */
+      fenceNext?: boolean;
+    };
 
 const BOM = '\uFEFF';
 
@@ -342,8 +351,22 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
       const spliced = writeAgainst(item.node, blocks[k], { ...ctx, inline }, '');
       if (spliced === null) break;
       const text = body.slice(lineStart, info.start) + spliced + body.slice(info.end, lineEnd);
-      if (readsAs(text, item.node, baseline)) {
+      // Read with the block that follows as read, when it stays: a changed list must not take in the
+      // indented text after it.
+      const next = k + 1 < blocks.length && !droppedBlocks.has(k + 1) ? k + 1 : -1;
+      const context = next < 0 ? '' : body.slice(lineEnd, lines.ends[spans[next].endLine - 1]);
+      if (readsAs(text + context, item.node, baseline, next < 0 ? undefined : blocks[next])) {
         item.text = text;
+        break;
+      }
+      // An indented block after it that it would take in is written anew where the two meet.
+      if (
+        next >= 0 &&
+        /^[ \t]/.test(body.slice(lines.starts[spans[next].startLine - 1])) &&
+        readsAs(text, item.node, baseline)
+      ) {
+        item.text = text;
+        item.fenceNext = true;
         break;
       }
     }
@@ -351,8 +374,9 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
   droppedBlocks.clear();
 }
 
-/** Whether `text`, read on its own (with the document's definitions), is the block `node`. */
-function readsAs(text: string, node: PMNode, baseline: Baseline): boolean {
+/** Whether `text`, read on its own (with the document's definitions), is the block `node` (followed by
+ *  `next`, when given). */
+function readsAs(text: string, node: PMNode, baseline: Baseline, next?: PMNode): boolean {
   const lower = text.toLowerCase();
   const standIns = text.includes('[')
     ? baselineDefinitions(baseline).standIns.filter((d) => lower.includes(d.key))
@@ -360,22 +384,15 @@ function readsAs(text: string, node: PMNode, baseline: Baseline): boolean {
   const body = standIns.length ? `${text}\n\n${standIns.map((d) => d.line).join('\n\n')}\n` : text;
   try {
     const doc = treeToDocument(parseMarkdownTree(body), body);
-    return doc.childCount === 1 + standIns.length && sameContent(doc.child(0), node);
+    const blocks = next ? 2 : 1;
+    return (
+      doc.childCount === blocks + standIns.length &&
+      sameContent(doc.child(0), node) &&
+      (!next || sameContent(doc.child(1), next))
+    );
   } catch {
     return false;
   }
-}
-
-/** Node equality that ignores what raw nodes show (previews depend on the rest of the document). */
-function sameContent(a: PMNode, b: PMNode): boolean {
-  if (a.type !== b.type || !Mark.sameSet(a.marks, b.marks)) return false;
-  if (a.isText) return a.text === b.text;
-  const { preview: _a, ...attrsA } = a.attrs;
-  const { preview: _b, ...attrsB } = b.attrs;
-  if (JSON.stringify(attrsA) !== JSON.stringify(attrsB)) return false;
-  if (a.childCount !== b.childCount) return false;
-  for (let i = 0; i < a.childCount; i++) if (!sameContent(a.child(i), b.child(i))) return false;
-  return true;
 }
 
 // ---- Where blocks meet ----
@@ -388,7 +405,8 @@ function listMarker(text: string): string | null {
 }
 
 /** Blocks that now follow each other and would read as one: of two lists of one kind, the second is
- *  written with the other bullet (or delimiter); of two indented code blocks, the second is fenced. */
+ *  written with the other bullet (or delimiter); an indented code block after another one is fenced; an
+ *  indented block after a list is written anew. */
 function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle): void {
   const base = baseline.blocks;
   const lines = lineTableOf(baseline);
@@ -404,12 +422,26 @@ function keepListsApart(items: Item[], baseline: Baseline, style: MarkdownStyle)
     const item = items[k];
     const a = 'from' in before ? base[before.to] : before.node;
     const b = 'from' in item ? base[item.from] : item.node;
+    // A block that kept its source (markers and indentation as read) next to the block it stood
+    // before as read meets it as it did.
+    if (
+      !('from' in before) &&
+      before.text !== undefined &&
+      'from' in item &&
+      before.after === item.from - 1 &&
+      !before.fenceNext
+    )
+      continue;
     let text: string;
     const textA = textOf(before, 'from' in before ? before.to : -1);
     const textB = textOf(item, 'from' in item ? item.from : -1);
-    if (a.type.name === 'codeBlock' && b.type.name === 'codeBlock') {
-      // Two indented code blocks with only blank lines between them are one: the second gets a fence.
-      if (!INDENTED_CODE.test(textA) || !INDENTED_CODE.test(textB)) continue;
+    if (a.type.name === 'list' && 'from' in item && /^[ \t]/.test(textB)) {
+      // An indented block after a list, with only blank lines between, would be read as part of its
+      // last item: it is written anew (a code block fenced, a paragraph's first space a reference).
+      text = blockMarkdown(b, style);
+    } else if (b.type.name === 'codeBlock' && a.type.name === 'codeBlock') {
+      // An indented code block after another one would be read as part of it: it gets a fence.
+      if (!INDENTED_CODE.test(textB) || !INDENTED_CODE.test(textA)) continue;
       text = blockMarkdown(b, style);
     } else {
       if (a.type.name !== 'list' || b.type.name !== 'list' || a.attrs.kind !== b.attrs.kind)

@@ -13,7 +13,10 @@
 // - inserting a block or a list item: the text between the two siblings it goes between (the point after
 //   the last one when it is appended, before the first when it is prepended);
 // - deleting a block or a list item: the block and the text between it and its neighbours; when two lists
-//   of one kind then meet, the second one too (it is written with the other bullet to stay a list);
+//   of one kind then meet, the second one too (it is written with the other bullet to stay a list), and
+//   so for an indented block after a list, or an indented code block after another; the whole list when it
+//   was loose only by the blank lines next to the item (it is written loose); the number of the item
+//   that comes first in an ordered list (it takes the list's start);
 // - moving a top-level block: the deleted block as above, and the text between the blocks it goes between.
 // CommonMark examples that are known limits of the dialect (what the writer cannot express) are counted
 // but not held to this; in the other CommonMark examples an edit of text may write its whole text block
@@ -21,7 +24,7 @@
 // Seeded: ZARVEL_PROPERTY_SEED picks the seed, ZARVEL_PROPERTY_EDITS the number of edits per document.
 import { describe, expect, test } from 'vitest';
 import { readFileSync, readdirSync } from 'node:fs';
-import { Mark, type Node as PMNode } from 'prosemirror-model';
+import type { Node as PMNode } from 'prosemirror-model';
 import { EditorState, type Transaction } from 'prosemirror-state';
 import {
   blockMarkdown,
@@ -33,6 +36,7 @@ import {
   splitFrontMatter,
 } from './index';
 import { sourceInfo, type InlineRun } from './source-map';
+import { sameContent } from './same-content';
 import { alignTextToSource } from './text-source';
 import { commonmarkExamples } from './conformance-support';
 import { KNOWN_MEANING_LIMITS } from './conformance-limits';
@@ -77,41 +81,6 @@ const WORDS = [
   '#tag',
   '1.',
 ];
-
-// The writer puts spaces at the edges of emphasis, strong and strikethrough outside them (`* a*` would
-// not be emphasis): such marks on a text of spaces only are not part of what is compared.
-const EDGE_MARKS = new Set(['em', 'strong', 'strike']);
-function comparedMarks(node: PMNode): readonly Mark[] {
-  return node.isText && /^[ \t]+$/.test(node.text!)
-    ? node.marks.filter((m) => !EDGE_MARKS.has(m.type.name))
-    : node.marks;
-}
-
-/** Equality that ignores what raw nodes show (footnote numbers and previews follow the whole text). */
-function sameContent(a: PMNode, b: PMNode): boolean {
-  if (a.type !== b.type || !Mark.sameSet(comparedMarks(a), comparedMarks(b))) return false;
-  if (a.isText) return a.text === b.text;
-  const { preview: _a, ...attrsA } = a.attrs;
-  const { preview: _b, ...attrsB } = b.attrs;
-  if (JSON.stringify(attrsA) !== JSON.stringify(attrsB)) return false;
-  const kidsA = textsJoined(a);
-  const kidsB = textsJoined(b);
-  if (kidsA.length !== kidsB.length) return false;
-  for (let i = 0; i < kidsA.length; i++) if (!sameContent(kidsA[i], kidsB[i])) return false;
-  return true;
-}
-
-// Children with adjacent texts of equal compared marks joined (dropping edge marks can make them equal).
-function textsJoined(node: PMNode): PMNode[] {
-  const out: PMNode[] = [];
-  node.forEach((child) => {
-    const last = out[out.length - 1];
-    if (child.isText && last?.isText && Mark.sameSet(comparedMarks(last), comparedMarks(child)))
-      out[out.length - 1] = schema.text(last.text! + child.text!, comparedMarks(last));
-    else out.push(child.isText ? schema.text(child.text!, comparedMarks(child)) : child);
-  });
-  return out;
-}
 
 /** Whether `saved` is `body` with each region (sorted, disjoint) replaced by some text. */
 function onlyRegionsChanged(body: string, saved: string, regions: Region[]): boolean {
@@ -262,14 +231,44 @@ function lineTable(body: string, spans: Lines['spans']): Lines {
 }
 
 function isDefinition(node: PMNode): boolean {
-  return node.type.name === 'rawBlock' && /^ {0,3}\[[^\]]+\]:/.test(node.attrs.value);
+  let found = false;
+  node.descendants((n) => {
+    found ||= n.type.name === 'rawBlock' && /^ {0,3}\[[^\]]+\]:/m.test(n.attrs.value);
+    return !found;
+  });
+  return found || (node.type.name === 'rawBlock' && /^ {0,3}\[[^\]]+\]:/.test(node.attrs.value));
 }
 
-/** Whether two blocks that come to follow each other could read as one (two lists of one kind, two
- *  code blocks): the second is then written anew to keep them apart. */
+let currentBody = '';
+
+/** Whether two blocks that come to follow each other could read as one (two lists of one kind; an
+ *  indented code block after another one; an indented block after a list): the second is then written
+ *  anew. */
 function listsMeet(a: PMNode | undefined, b: PMNode | undefined): boolean {
-  if (!a || !b || a.type !== b.type) return false;
-  return a.type.name === 'codeBlock' || (a.type.name === 'list' && a.attrs.kind === b.attrs.kind);
+  if (!a || !b) return false;
+  const info = sourceInfo(b);
+  const source = info ? currentBody.slice(lineStartOf(info.start), info.end) : '';
+  if (a.type.name === 'list' && /^[ \t]/.test(source)) return true;
+  if (b.type.name === 'codeBlock')
+    return a.type.name === 'codeBlock' && /^(?: {4}|\t)/.test(source);
+  return a.type === b.type && a.type.name === 'list' && a.attrs.kind === b.attrs.kind;
+}
+
+function lineStartOf(offset: number): number {
+  return currentBody.lastIndexOf('\n', offset - 1) + 1;
+}
+
+/** Whether a list is loose only by the blank lines next to its item `index` (deleting that item then
+ *  leaves a list that must be written loose again, between all its items). */
+function looseOnlyAround(list: PMNode, index: number): boolean {
+  if (list.type.name !== 'list' || list.attrs.spread !== true) return false;
+  const infos = list.content.content.map((item) => sourceInfo(item));
+  if (infos.some((i) => !i)) return false;
+  for (let k = 0; k + 1 < infos.length; k++) {
+    const gap = currentBody.slice(infos[k]!.end, infos[k + 1]!.start);
+    if (/\n[ \t>]*\r?\n/.test(gap) && k !== index - 1 && k !== index) return false;
+  }
+  return !infos.some((info) => /\n[ \t>]*\r?\n/.test(currentBody.slice(info!.start, info!.end)));
 }
 
 function makeEdit(doc: PMNode, body: string, lines: Lines, rand: () => number): Edit | null {
@@ -371,6 +370,9 @@ function makeEdit(doc: PMNode, body: string, lines: Lines, rand: () => number): 
     );
     const region = gapRegion(list.node, index, doc);
     if (!region) return null;
+    const top = list.parent === doc ? list.index : -1;
+    if (top >= 0 && top + 1 < doc.childCount && listsMeet(list.node, doc.child(top + 1)))
+      region[1] = lines.end(top + 1);
     return { name: `insert a list item at ${index}`, tr, regions: [region] };
   }
   if (kind === 'delete') {
@@ -402,6 +404,14 @@ function makeEdit(doc: PMNode, body: string, lines: Lines, rand: () => number): 
       const after = index + 1 < parent.childCount ? sourceInfo(parent.child(index + 1)) : undefined;
       if (!self) return null;
       region = [before ? before.end : self.start, after ? after.start : self.end];
+      if (looseOnlyAround(parent, index))
+        region = [sourceInfo(parent)!.start, sourceInfo(parent)!.end];
+      // The item that comes first in an ordered list takes the list's start number.
+      if (parent.type.name === 'list' && parent.attrs.kind === 'ordered' && index === 0 && after)
+        region[1] = Math.max(
+          region[1],
+          after.start + /^\d*/.exec(currentBody.slice(after.start))![0].length,
+        );
     } else {
       const last = doc.childCount - 1;
       region = [
@@ -513,6 +523,7 @@ function run(
     const doc = markdownToDocument(body);
     const style = detectMarkdownStyle(body);
     const lines = lineTable(body, baseline.spans);
+    currentBody = body;
     const rand = random(seed + d * 7919);
     for (let e = 0; e < editsPer; e++) {
       const edit = makeEdit(doc, body, lines, rand);
@@ -566,5 +577,7 @@ describe('random single edits', () => {
       );
       expect(figures.failures.slice(0, 10)).toEqual([]);
     },
+    // About 8 ms an edit on a loaded machine, with room.
+    60_000 * Math.max(1, EDITS_PER_DOCUMENT / 12),
   );
 });

@@ -9,6 +9,7 @@ import { blockMarkdown, renderPhrasing, renderTree } from './serialize';
 import { blockToTree, inlineToTree } from './to-tree';
 import { sourceInfo, type InlineRun, type SourceInfo } from './source-map';
 import { alignTextToSource } from './text-source';
+import { inlineAtoms, type Atom } from './same-content';
 import type { MarkdownStyle } from './types';
 
 export interface SpliceContext {
@@ -99,7 +100,7 @@ function indentContinuation(text: string, prefix: string): string {
 type ContainerKind = 'list' | 'item' | 'block';
 
 /** For each new child, the index of the old child it continues, or -1 (in increasing order). */
-export function pairChildren(oldKids: readonly PMNode[], newKids: readonly PMNode[]): number[] {
+function pairChildren(oldKids: readonly PMNode[], newKids: readonly PMNode[]): number[] {
   const pairs = new Array<number>(newKids.length).fill(-1);
   let prefix = 0;
   const limit = Math.min(oldKids.length, newKids.length);
@@ -213,7 +214,13 @@ function writeChildren(
     // when it comes first); the items after it keep their numbers as read, which reads the same, since
     // only the first number of a list counts.
     if (kind === 'list') {
-      const read = i >= 0 ? itemNumber(body, spans[i].start) : null;
+      let read = i >= 0 ? itemNumber(body, spans[i].start) : null;
+      // The first number is the list's start: an item that comes first now takes it.
+      const start = Number(node.attrs.start);
+      if (j === 0 && fromSource && read !== null && read !== start) {
+        text = text!.replace(/^\d+/, String(start));
+        read = start;
+      }
       const number = fromSource && read !== null ? read : previousNumber + 1;
       if (text === null) text = freshItem(node, child, number, body, first.start, ctx.style);
       previousNumber = number;
@@ -393,21 +400,6 @@ function writeTextBlock(
   return head + renderPhrasing(pieces, construct, ctx.style) + tail;
 }
 
-interface Atom {
-  char?: string;
-  node?: PMNode;
-  marks: readonly Mark[];
-}
-
-function atomsOf(fragment: Fragment): Atom[] {
-  const atoms: Atom[] = [];
-  fragment.forEach((child) => {
-    if (child.isText) for (const char of child.text!) atoms.push({ char, marks: child.marks });
-    else atoms.push({ node: child, marks: child.marks });
-  });
-  return atoms;
-}
-
 function sameAtom(a: Atom, b: Atom): boolean {
   if (a.char !== undefined) return a.char === b.char && Mark.sameSet(a.marks, b.marks);
   return b.node !== undefined && a.node!.eq(b.node);
@@ -464,8 +456,8 @@ function spliceRuns(
   prefix: string,
 ): PhrasingContent[] | null {
   const { body } = ctx;
-  const a = atomsOf(previous);
-  const b = atomsOf(next);
+  const a = inlineAtoms(previous);
+  const b = inlineAtoms(next);
   const limit = Math.min(a.length, b.length);
   let p = 0;
   while (p < limit && sameAtom(a[p], b[p])) p++;

@@ -173,7 +173,27 @@ export function inlineToTree(parent: PMNode): PhrasingContent[] {
     const node = leafToTree(child);
     if (node) items.push({ node, marks: child.marks });
   });
-  return mergeTexts(group(items));
+  return mergeTexts(group(breaksOutOfEdges(items)));
+}
+
+const EDGE_MARKS = new Set(['em', 'strong', 'strike']);
+
+// A hard break at the start or end of emphasis, strong or strikethrough is written outside it, like the
+// spaces there (`*  \nx*` would not be emphasis); the mark on a break shows nothing.
+function breaksOutOfEdges(items: Item[]): Item[] {
+  const has = (k: number, mark: Mark) => k >= 0 && k < items.length && mark.isInSet(items[k].marks);
+  for (let changed = true; changed;) {
+    changed = false;
+    items.forEach((item, k) => {
+      if (item.node?.type !== 'break') return;
+      for (const mark of item.marks) {
+        if (!EDGE_MARKS.has(mark.type.name) || (has(k - 1, mark) && has(k + 1, mark))) continue;
+        item.marks = mark.removeFromSet(item.marks);
+        changed = true;
+      }
+    });
+  }
+  return items;
 }
 
 function leafToTree(node: PMNode): PhrasingContent | null {

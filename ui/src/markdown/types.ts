@@ -37,7 +37,8 @@ export interface Baseline {
   body: string;
   spans: BlockSpan[];
   blocks: PMNode[];
-  /** True when the body has a top-level link reference definition or footnote definition. */
+  /** True when the body has a top-level link reference definition or footnote definition (such a body is
+   *  saved incrementally like any other: definitions are raw blocks, copied as read). */
   hasReferences?: boolean;
 }
 

@@ -24,7 +24,7 @@ export const SIDEBAR_ROWS = {
   'tree.loading': ['Loading…', '加载中…'],
   'tree.searching': ['Scanning the folder…', '正在扫描文件夹…'],
   'tree.searchNone': ['No file name matches.', '没有匹配的文件名。'],
-  'tree.searchCount': ['{count} files', '{count} 个文件'],
+  'tree.searchCount': ['{count} matching files', '{count} 个匹配文件'],
   'tree.searchTruncated': [
     'The folder is large: only part of it was scanned.',
     '文件夹较大，只扫描了其中一部分。',
@@ -48,9 +48,12 @@ export const SIDEBAR_ROWS = {
 
   'search.needFolder': ['Open a folder to search its files.', '请先打开文件夹再搜索。'],
   'search.idle': ['Type to search the folder’s documents.', '输入文字以搜索文件夹中的文档。'],
-  'search.searching': ['Searching… {scanned} files read', '搜索中…已读取 {scanned} 个文件'],
+  'search.searching': [
+    'Searching… ({scanned} files scanned)',
+    '正在搜索…（已扫描 {scanned} 个文件）',
+  ],
   'search.empty': ['Nothing found.', '没有找到结果。'],
-  'search.summary': ['{matches} matches in {files} files', '{files} 个文件中共 {matches} 处匹配'],
+  'search.summary': ['{matches} matches · {files} files', '{matches} 处匹配 · {files} 个文件'],
   'search.truncated': [
     'The search stopped at a limit; not everything was searched.',
     '搜索已达上限，部分内容未被搜索。',

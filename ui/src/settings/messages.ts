@@ -1,3 +1,6 @@
+import { FEATURE_ROWS } from './messages-features';
+import { MENU_ROWS } from './messages-menu';
+import { SETTINGS_ROWS } from './messages-settings';
 import { SIDEBAR_ROWS } from './messages-sidebar';
 import { VIEW_ROWS } from './messages-views';
 
@@ -8,6 +11,9 @@ import { VIEW_ROWS } from './messages-views';
 const ROWS = {
   ...SIDEBAR_ROWS,
   ...VIEW_ROWS,
+  ...MENU_ROWS,
+  ...SETTINGS_ROWS,
+  ...FEATURE_ROWS,
 
   // The badge and status cell shown when the UI runs without the desktop host.
   'app.browserMode': ['Browser mode', '浏览器模式'],
@@ -122,41 +128,47 @@ const ROWS = {
   'app.landingTitle': ['澄页 · Zarvel', '澄页 · Zarvel'],
   'app.landingTagline': ['Write freely, and it becomes a page', '随笔成页'],
   'app.landingHint': [
-    'Press {accel} to open a Markdown file, or start a new document.',
-    '按 {accel} 打开 Markdown 文件，或新建一篇文档。',
+    'Open a .md file with {accel}, or pick up a recent note.',
+    '用 {accel} 打开一个 .md 文件，或从最近的笔记继续。',
   ],
   'app.untitled': ['Untitled', '未命名'],
   'app.noFile': ['No file open', '未打开文件'],
   'app.dirtyTip': ['Unsaved changes', '有未保存的修改'],
-  'app.nothingToSave': ['Nothing to save: the document is unchanged', '无需保存：文档没有改动'],
+  'app.nothingToSave': ['No changes', '无改动'],
   'app.parseFailed': [
-    'This document could not be shown as rich text; it is open in source mode.',
-    '无法以所见即所得方式显示此文档，已在源码模式打开。',
+    'This text cannot be parsed for editing. Opened in source mode; saving writes the raw text back unchanged.',
+    '正文无法解析为可编辑文档：已用源码模式打开，保存会原样写回原文',
   ],
-  'app.externalChange': ['The file was changed outside Zarvel', '文件已在外部被修改'],
+  'app.externalChange': ['The file changed on disk', '磁盘文件已被外部修改'],
   'app.dismiss': ['Dismiss', '关闭'],
-  'app.unsavedTitle': ['Save changes?', '保存修改？'],
+  'app.unsavedTitle': ['Unsaved changes', '未保存的修改'],
   'app.unsavedBody': [
-    '“{name}” has unsaved changes. They are lost if you don’t save them.',
-    '「{name}」有未保存的修改，不保存将会丢失。',
+    '“{name}” has unsaved changes. Save before continuing?',
+    '「{name}」有未保存的修改。要先保存吗？',
   ],
   'app.dontSave': ['Don’t save', '不保存'],
   'app.cancel': ['Cancel', '取消'],
   'app.saveAll': ['Save all', '全部保存'],
-  'app.closeManyTitle': ['Close tabs with unsaved changes?', '关闭含未保存修改的标签页？'],
+  'app.closeManyTitle': ['Close multiple documents', '关闭多个文档'],
   'app.closeManyBody': [
-    '{count} documents have unsaved changes: {names}.',
-    '有 {count} 个文档尚未保存：{names}。',
+    '{count} of them have unsaved changes: {names}. Save them first?',
+    '其中 {count} 个有未保存的修改：{names}。要保存这些修改吗？',
   ],
   'app.listSeparator': [', ', '、'],
   'app.savedAsPlainText': [
-    'Saved as plain text: the document is edited in source mode now.',
-    '已另存为纯文本：此文档现在只能在源码模式编辑。',
+    'Saved as plain text: source mode only. Save as .md to get the rich editor back.',
+    '已存为纯文本：只用源码模式编辑，另存为 .md 后可切换排版',
   ],
-  'app.savedAsMarkdown': ['Saved as Markdown.', '已另存为 Markdown。'],
-  'app.formatNotApplicable': ['That format does not apply here', '此处无法应用该格式'],
-  'app.linkRefused': ['This link cannot be opened: {href}', '无法打开此链接：{href}'],
-  'app.anchorMissing': ['No heading matches {href}', '没有与 {href} 对应的标题'],
+  'app.savedAsMarkdown': [
+    'Saved as Markdown: edit, read and split modes are available now.',
+    '已存为 Markdown：现在可以切换编辑 / 浏览 / 混合模式',
+  ],
+  'app.formatNotApplicable': [
+    'This format does not apply to the current selection',
+    '当前选区不适用这个格式',
+  ],
+  'app.linkRefused': ['Not opened: {href}', '未打开：{href}'],
+  'app.anchorMissing': ['Anchor not found: {href}', '找不到锚点：{href}'],
   'app.errorTitle': ['Error', '错误'],
 
   'menu.new': ['New', '新建'],
@@ -165,6 +177,12 @@ const ROWS = {
   'menu.saveAs': ['Save As…', '另存为…'],
   'menu.undo': ['Undo', '撤销'],
   'menu.redo': ['Redo', '重做'],
+  'menu.cut': ['Cut', '剪切'],
+  'menu.copy': ['Copy', '复制'],
+  'menu.paste': ['Paste', '粘贴'],
+  'menu.selectAll': ['Select All', '全选'],
+  'menu.find': ['Find…', '查找…'],
+  'menu.findReplace': ['Find and Replace…', '查找和替换…'],
   'menu.newHint': ['New document ({accel})', '新建文档（{accel}）'],
   'menu.openHint': ['Open a file ({accel})', '打开文件（{accel}）'],
   'menu.saveHint': ['Save ({accel})', '保存（{accel}）'],
@@ -206,8 +224,8 @@ const ROWS = {
   'mode.browseHint': ['Read without editing ({accel})', '只读浏览（{accel}）'],
   'mode.plainTextHint': ['Plain text is edited in source mode only', '纯文本只能在源码模式编辑'],
   'mode.plainTextLocked': [
-    'Plain-text files open in source mode only',
-    '纯文本文件只能使用源码模式',
+    'Text outside Markdown is viewed and edited in source mode only. Save as .md to unlock the other modes.',
+    'Markdown 以外的文本只用源码模式查看和编辑：另存为 .md 后即可切换模式',
   ],
 
   'split.toggle': ['Reference', '参照'],
@@ -216,8 +234,8 @@ const ROWS = {
     '在旁边以只读方式显示另一个标签页',
   ],
   'split.needTwoTabs': [
-    'Open a second Markdown document to show it here',
-    '请再打开一篇 Markdown 文档作为参照',
+    'Open at least two tabs to use the reference pane',
+    '打开至少两个标签页后才能分栏参考',
   ],
   'split.pane': ['Reference', '参照'],
   'split.choose': ['Document shown for reference', '参照的文档'],
@@ -239,38 +257,35 @@ const ROWS = {
   'context.reveal': ['Show in folder', '在文件夹中显示'],
   'context.revealUnsupported': ['Not available on this system', '此系统不支持该操作'],
 
-  'openTooLarge.title': ['Open a large file?', '打开大文件？'],
+  'openTooLarge.title': ['File exceeds the size hint', '文件超过大小提示'],
   'openTooLarge.body': [
-    '“{path}” is {size}, above the limit of {limit}. Opening it may take a long time.',
-    '「{path}」大小为 {size}，超过 {limit} 的上限，打开可能需要很长时间。',
+    '“{path}” is {size}, above the {limit} open limit. Continuing may take a while; the file will not be modified.',
+    '「{path}」大小为 {size}，超过 {limit} 的打开上限。继续打开可能需要较长时间，文件不会被修改。',
   ],
   'openTooLarge.cancel': ['Cancel', '取消'],
   'openTooLarge.continue': ['Open anyway', '仍然打开'],
 
-  'external.reloadTitle': ['File changed on disk', '文件已在磁盘上更改'],
+  'external.reloadTitle': ['File changed outside Zarvel', '文件已被外部修改'],
   'external.reloadAsk': [
-    '“{name}” was changed by another program. Load the version on disk?',
-    '「{name}」已被其他程序修改，是否载入磁盘上的版本？',
+    '“{name}” was changed outside Zarvel. Reload the latest version from disk?',
+    '「{name}」在澄页之外被修改过。是否重新加载磁盘上的最新版本？',
   ],
   'external.reloadWarn': [
-    '“{name}” was changed by another program, and you have unsaved changes. Reloading discards them.',
-    '「{name}」已被其他程序修改，而你有未保存的修改。重新载入会丢弃这些修改。',
+    '“{name}” was changed outside Zarvel. Reloading will discard your unsaved edits. Continue?',
+    '「{name}」在澄页之外被修改过。重新加载会丢弃当前未保存的修改，是否继续？',
   ],
   'external.reloadLater': ['Later', '稍后'],
   'external.keep': ['Keep my text', '保留我的文本'],
   'external.reload': ['Reload from disk', '从磁盘重新载入'],
   'external.title': ['Changed outside Zarvel', '文件在外部被更改'],
   'external.modified': [
-    'The file on disk is newer than the text you are editing.',
-    '磁盘上的文件比正在编辑的文本更新。',
+    'This document was changed outside Zarvel and you have unsaved edits.',
+    '这篇文档在澄页之外被修改过，而你还未保存改动。',
   ],
-  'external.deleted': [
-    'The file was deleted or moved. Your text is still here.',
-    '文件已被删除或移动，你的文本仍然保留在这里。',
-  ],
+  'external.deleted': ['The file on disk was deleted or moved.', '磁盘上的文件已被删除或移走。'],
   'external.overwrite': ['Overwrite', '覆盖'],
   'external.saveAs': ['Save As…', '另存为…'],
-  'external.reloaded': ['Reloaded from disk', '已从磁盘重新载入'],
+  'external.reloaded': ['Reloaded the version on disk', '已重新载入磁盘上的版本'],
 
   'recent.title': ['Recent', '最近打开'],
   'recent.emptyLanding': [
@@ -287,10 +302,22 @@ const ROWS = {
   'recent.removeAria': ['Remove {name} from the recent list', '从最近列表中移除 {name}'],
 
   'drop.nameJoiner': [', ', '、'],
-  'drop.partial': ['Skipped: {names}', '已跳过：{names}'],
-  'drop.unsupported': ['Cannot open: {names}', '无法打开：{names}'],
-  'drop.imageUnreadable': ['Could not read: {names}', '无法读取：{names}'],
-  'drop.imageOnlyInEditor': ['Drop images into an open document', '请将图片拖入已打开的文档'],
+  'drop.partial': [
+    'Opened what it could; these were skipped: {names}',
+    '已处理能打开的文件，以下内容未处理：{names}',
+  ],
+  'drop.unsupported': [
+    'Cannot open {names}: only Markdown or plain text (.md / .markdown / .txt) is supported',
+    '无法打开 {names}：只支持 Markdown 或纯文本（.md / .markdown / .txt）',
+  ],
+  'drop.imageUnreadable': [
+    'Cannot read {names}: unsupported image format or the file is too large',
+    '无法读取 {names}：图片格式不支持或文件过大',
+  ],
+  'drop.imageOnlyInEditor': [
+    'The image was not inserted: drop it into the editor text (unavailable in browse mode or without an open document)',
+    '图片没有插入：请把它拖到编辑区的正文里（浏览模式或未打开文档时不能插入）',
+  ],
 
   // Labels of the operations named by `io` failures.
   'error.op.canonicalizeParent': ['Resolve the parent folder', '解析上级目录'],

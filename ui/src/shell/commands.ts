@@ -1,3 +1,10 @@
+import {
+  commandMap,
+  defaultHint,
+  displayAccelerator,
+  resolveBindings,
+} from '../settings/shortcuts';
+
 // Command ids the shell answers, and the keyboard shortcuts it claims for them. Format shortcuts
 // (Mod+B and the like) stay with the rich editor's own keymap.
 
@@ -26,31 +33,18 @@ export const FORMAT_COMMANDS: Readonly<Record<string, string>> = {
   formatClear: 'clear',
 };
 
-/** Canonical accelerator → command id. */
-export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = {
-  'Mod+N': 'new',
-  'Mod+O': 'open',
-  'Mod+Shift+O': 'openFolder',
-  'Mod+Shift+F': 'globalSearch',
-  'Mod+S': 'save',
-  'Mod+Shift+S': 'saveAs',
-  'Mod+W': 'close',
-  'Mod+Shift+M': 'sourceMode',
-  'Mod+Shift+B': 'mixedMode',
-  'Mod+Shift+E': 'editMode',
-  'Mod+Shift+V': 'browseMode',
-  'Mod+/': 'toggleSourceMode',
-};
+/** Canonical accelerator → command id: the default bindings, until the preferences send theirs. */
+export const DEFAULT_SHORTCUTS: Readonly<Record<string, string>> = commandMap(resolveBindings({}));
 
-/** The accelerator texts shown in tooltips. */
+/** The accelerator texts shown in tooltips: the default bindings, which overrides do not change. */
 export const ACCELERATOR_TEXT = {
-  open: 'Ctrl/⌘ + O',
-  new: 'Ctrl/⌘ + N',
-  save: 'Ctrl/⌘ + S',
-  undo: 'Ctrl/⌘ + Z',
-  redo: 'Ctrl/⌘ + Shift + Z',
-  source: 'Ctrl/⌘ + Shift + M',
-  mixed: 'Ctrl/⌘ + Shift + B',
-  edit: 'Ctrl/⌘ + Shift + E',
-  browse: 'Ctrl/⌘ + Shift + V',
+  open: defaultHint('open'),
+  new: defaultHint('new'),
+  save: defaultHint('save'),
+  undo: displayAccelerator('Mod+Z'),
+  redo: displayAccelerator('Mod+Shift+Z'),
+  source: defaultHint('sourceMode'),
+  mixed: defaultHint('mixedMode'),
+  edit: defaultHint('editMode'),
+  browse: defaultHint('browseMode'),
 } as const;

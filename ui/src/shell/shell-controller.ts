@@ -1,6 +1,7 @@
 // The document manager: the active document and its tabs, opening, saving, conflicts, outside changes,
 // unsaved-work questions and the editing modes. It runs without a page; the React shell renders its
 // state and attaches the editors through the ports below.
+import type { RichEditorProps } from '../editor';
 import type { HostAdapter } from '../host-adapter/host-adapter';
 import { isHostError } from '../host-adapter/host-error';
 import { translate } from '../settings/translate';
@@ -137,6 +138,8 @@ export interface RichPort extends RichTextSource {
 
 /** The source editor as the shell uses it. */
 export interface SourcePort {
+  /** Reports a change still waiting for a pause in typing. */
+  flush?(): void;
   getText(): string;
   setText(text: string): void;
   focus(): void;
@@ -161,7 +164,16 @@ export interface ShellOptions {
   requestFrame?: (callback: () => void) => void;
   /** Writes the browser clipboard (tab menu "copy path"). */
   writeClipboard?: (text: string) => Promise<void>;
+  /** The native menu's other check marks (language and theme), sent with the mode's. */
+  menuChecks?: () => readonly string[];
+  /** What every rich editor is given from the preferences: shortcuts and the previews service. */
+  richOptions?: RichOptions;
 }
+
+export type RichOptions = Pick<
+  RichEditorProps,
+  'shortcuts' | 'claimedShortcuts' | 'codeCommentKey' | 'previews'
+>;
 
 export const TOAST_MS = 1600;
 export const FLUSH_MS = 320;
@@ -184,7 +196,9 @@ export class ShellController {
   private state: ShellState;
   private readonly listeners = new Set<() => void>();
   private readonly host: HostAdapter;
-  private readonly settings: ShellSettings;
+  private settings: ShellSettings;
+  private readonly menuChecks: () => readonly string[];
+  readonly richOptions: RichOptions;
   private readonly ids = new TabIds();
   private readonly setTimer: (callback: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -219,6 +233,8 @@ export class ShellController {
   constructor(options: ShellOptions) {
     this.host = options.host;
     this.settings = { ...DEFAULT_SETTINGS, ...options.settings };
+    this.menuChecks = options.menuChecks ?? (() => ['langAuto', 'themeSystem']);
+    this.richOptions = options.richOptions ?? {};
     this.setTimer = options.setTimer ?? ((cb, ms) => setTimeout(cb, ms));
     this.clearTimer = options.clearTimer ?? ((handle) => clearTimeout(handle as number));
     this.requestFrame =
@@ -275,7 +291,22 @@ export class ShellController {
 
   private checkedMode: Mode | null = null;
 
-  /** Keeps the native menu's mode check mark with the mode (language and theme are not chosen yet). */
+  /** The open limits changed in the preferences: they apply to the next open. */
+  setLimits(limits: ShellSettings): void {
+    this.settings = { ...limits };
+  }
+
+  /** A failure of work outside the document layer, shown in the error banner. */
+  report(error: unknown): void {
+    this.fail(error);
+  }
+
+  /** Sends the native menu's check marks again: the mode's and the ones the preferences own. */
+  refreshMenuChecked(): void {
+    this.checkMenuMode();
+  }
+
+  /** Keeps the native menu's mode check mark with the mode. */
   private checkMenuMode(): void {
     this.checkedMode = this.state.mode;
     const ids = {
@@ -284,9 +315,7 @@ export class ShellController {
       edit: 'editMode',
       browse: 'browseMode',
     };
-    this.host
-      .setMenuChecked([ids[this.state.mode], 'langAuto', 'themeSystem'])
-      .catch(() => undefined);
+    this.host.setMenuChecked([ids[this.state.mode], ...this.menuChecks()]).catch(() => undefined);
   }
 
   private status(key: string | null, values?: Record<string, unknown>): void {
@@ -467,6 +496,7 @@ export class ShellController {
 
   /** Source text → rich editor. False when the text does not parse (the source text is kept). */
   flush(): boolean {
+    this.source?.flush?.();
     if (this.flushTimer !== null) this.clearTimer(this.flushTimer);
     this.flushTimer = null;
     const text = this.state.sourceText;
@@ -517,6 +547,7 @@ export class ShellController {
   currentBody(): string | null {
     const document = this.state.document;
     if (!document) return null;
+    this.source?.flush?.();
     return currentBody(document, {
       edited: this.edited,
       sourceShown: hasSource(this.state.mode),

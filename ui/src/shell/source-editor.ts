@@ -1,2 +1,2 @@
 // The source editor the shell mounts.
-export { SourceEditor, type SourceEditorHandle } from './source-placeholder';
+export { SourceEditor, type SourceEditorHandle } from '../source';

@@ -3,6 +3,11 @@ import type { FeatureFactory } from '../core/feature';
 import type { EditorNodeView, NodeViewFactories } from '../views/node-view-registry';
 import './blocks.css';
 import { codeBlockView } from './code-block-view';
+import { hasCustomHighlights } from '../../render/previews/index';
+import { codeHighlightFallback } from './code-highlight-fallback';
+import { blockDragHandle } from './drag-handle';
+import { imageLayout } from './image-layout';
+import { inlineDelimiters } from './inline-delimiters';
 import { detailsView, listItemView, quoteCalloutView } from './container-views';
 import { blockEnv } from './env';
 import { mathView } from './math-view';
@@ -53,6 +58,12 @@ export const blocksFeature: FeatureFactory = (ctx) => {
       callout: (node) => (callout(node) ? quoteCalloutView(env, node) : genericCallout(node)),
     }),
     plugins: () => [
+      { slot: 'block-drag', plugin: blockDragHandle(ctx) },
+      { slot: 'image-layout', plugin: imageLayout() },
+      { slot: 'inline-delimiters', plugin: inlineDelimiters(() => ctx.mode() === 'edit') },
+      ...(hasCustomHighlights()
+        ? []
+        : [{ slot: 'code-highlight' as const, plugin: codeHighlightFallback(ctx.composition) }]),
       {
         slot: 'previews',
         plugin: new Plugin({

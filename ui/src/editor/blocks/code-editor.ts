@@ -141,7 +141,7 @@ export class CodeEditor {
           closeBrackets(),
           autocompletion({ override: [completeAnyWord], activateOnTyping: true }),
           highlighter(hooks.language),
-          EditorView.editorAttributes.of({ class: 'md-code-cm-editor' }),
+          EditorView.editorAttributes.of({ class: 'md-code-cm md-code-cm-editor' }),
           EditorView.contentAttributes.of({
             'aria-label': hooks.label,
             spellcheck: 'false',
@@ -173,7 +173,6 @@ export class CodeEditor {
         ],
       }),
     });
-    this.view.dom.classList.add('md-code-cm');
   }
 
   get isComposing(): boolean {

@@ -29,12 +29,17 @@ function inOrder(query: string, candidate: string): boolean {
   return at === query.length;
 }
 
-/** At most 8 candidates: prefix matches, then other containing ones, then subsequences. */
+/** At most 8 candidates (compared in lower case): prefix matches, then other containing ones, then subsequences. */
 export function rankLanguages(query: string, candidates = LANGUAGE_CANDIDATES): string[] {
   const q = query.trim().toLowerCase();
   if (!q) return candidates.slice(0, MENU_SIZE);
-  const starts = candidates.filter((c) => c.startsWith(q)).sort(byLength);
-  const contains = candidates.filter((c) => !c.startsWith(q) && c.includes(q)).sort(byLength);
-  const ordered = candidates.filter((c) => !c.includes(q) && inOrder(q, c)).sort(byLength);
+  const low = (c: string) => c.toLowerCase();
+  const starts = candidates.filter((c) => low(c).startsWith(q)).sort(byLength);
+  const contains = candidates
+    .filter((c) => !low(c).startsWith(q) && low(c).includes(q))
+    .sort(byLength);
+  const ordered = candidates
+    .filter((c) => !low(c).includes(q) && inOrder(q, low(c)))
+    .sort(byLength);
   return [...starts, ...contains, ...ordered].slice(0, MENU_SIZE);
 }

@@ -17,6 +17,7 @@ import { linksFeature } from '../links/links-feature';
 import { pasteFeature } from '../text/paste-feature';
 import { textFeature } from '../text/text-feature';
 import { nodeViewsFeature } from '../views/views-feature';
+import { wikiFeature } from '../wiki/wiki-feature';
 import type { FeatureFactory } from './feature';
 
 /**
@@ -43,5 +44,6 @@ export const EDITOR_FEATURES: readonly FeatureFactory[] = [
   modelsFeature,
   snapshotsFeature,
   blocksFeature,
+  wikiFeature,
   nodeViewsFeature,
 ];

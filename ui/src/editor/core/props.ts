@@ -36,6 +36,10 @@ export interface RichEditorProps {
   previews?: Previews;
   /** Resolves an image source to a URL (now or later); the source itself otherwise. */
   imageSrc?: (source: string, callback: (url: string) => void) => void;
+  /** Opens the note a wiki link or embed names. */
+  onOpenNote?: (target: string, anchor: string | null) => void;
+  /** Note names offered after `[[`; no suggestions without them. */
+  noteNames?: () => readonly string[];
   /** Told when a code block cannot do what was asked ("noLineComment"). */
   onCodeHint?: (hint: 'noLineComment') => void;
 }

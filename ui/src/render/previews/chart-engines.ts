@@ -40,7 +40,7 @@ export function chartEngineSettings(
     return {
       id,
       langs: cleanAliases(id, saved?.langs as unknown[] | undefined),
-      enabled: saved?.enabled ?? true,
+      enabled: typeof saved?.enabled === 'boolean' ? saved.enabled : true,
     };
   });
 }

@@ -1,3 +1,4 @@
+/// <reference path="./styles.d.ts" />
 /**
  * The rendering libraries, each imported on first use and shared for the
  * life of the page, so that a document without diagrams never loads them.

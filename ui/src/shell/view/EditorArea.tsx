@@ -1,10 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { RichEditor, type RichEditorHandle } from '../../editor';
-import { splitDocumentText } from '../document';
+import { frontMatterLines, splitDocumentText } from '../document';
+import { createSplitSync, type SplitSync } from '../../source';
+import type { CaretAnchor } from '../../markdown';
 import { fileName, isPlainTextPath } from '../paths';
 import { SourceEditor, type SourceEditorHandle } from '../source-editor';
 import type { RichPort } from '../shell-controller';
 import { translate } from '../../settings/translate';
+import { hostAdapter } from '../../host-adapter';
+import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { t, useController, useShellState } from './use-shell';
 
 /** Clamps the reference pane's share so it keeps 240 px and the editors 320 px. */
@@ -62,6 +66,7 @@ function ReferencePane(props: { ratio: number; onResize(ratio: number): void }) 
             initialText={body}
             mode="browse"
             onOpenLink={(href) => void controller.openLink(href)}
+            {...controller.richOptions}
           />
         )}
       </div>
@@ -69,9 +74,54 @@ function ReferencePane(props: { ratio: number; onResize(ratio: number): void }) 
   );
 }
 
+type PaneName = 'rich' | 'source';
+
+/** The editing entries of a pane's context menu; browse mode leaves only copying and finding. */
+function editMenu(
+  browse: boolean,
+  editor: { undo(): boolean; redo(): boolean; selectAll(): void; focus(): void },
+  paste: (text: string) => void,
+  controller: ReturnType<typeof useController>,
+  host: { readClipboardText(): Promise<string | null> },
+): MenuEntry[] {
+  const run = (action: () => void) => () => {
+    editor.focus();
+    action();
+  };
+  const entries: MenuEntry[] = [];
+  if (!browse) {
+    entries.push({ key: 'menu.undo', separator: true, action: run(() => editor.undo()) });
+    entries.push({ key: 'menu.redo', action: run(() => editor.redo()) });
+    entries.push({
+      key: 'menu.cut',
+      separator: true,
+      action: run(() => void window.document.execCommand('cut')),
+    });
+  }
+  entries.push({
+    key: 'menu.copy',
+    separator: true,
+    action: run(() => void window.document.execCommand('copy')),
+  });
+  if (!browse)
+    entries.push({
+      key: 'menu.paste',
+      action: run(() => {
+        void host.readClipboardText().then((text) => {
+          if (text) paste(text);
+        });
+      }),
+    });
+  entries.push({ key: 'menu.selectAll', action: run(() => editor.selectAll()) });
+  entries.push({ key: 'menu.find', separator: true, action: () => controller.run('find') });
+  entries.push({ key: 'menu.findReplace', action: () => controller.run('findReplace') });
+  return entries;
+}
+
 export function EditorArea() {
   const controller = useController();
   const state = useShellState();
+  const host = hostAdapter();
   const richScroller = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);
   const [ratio, setRatio] = useState(0.5);
@@ -98,14 +148,83 @@ export function EditorArea() {
     if (state.reference !== null) setRatio(0.5);
   }, [state.reference === null]);
 
+  const rich = useRef<RichEditorHandle | null>(null);
+  const source = useRef<SourceEditorHandle | null>(null);
   const richRef = useCallback(
-    (handle: RichEditorHandle | null) => controller.attachRich(handle as RichPort | null),
+    (handle: RichEditorHandle | null) => {
+      rich.current = handle;
+      controller.attachRich(handle as RichPort | null);
+    },
     [controller],
   );
   const sourceRef = useCallback(
-    (handle: SourceEditorHandle | null) => controller.attachSource(handle),
+    (handle: SourceEditorHandle | null) => {
+      source.current = handle;
+      controller.attachSource(handle);
+    },
     [controller],
   );
+
+  // In split mode the panes scroll together and mirror each other's selection.
+  const split = useRef<SplitSync | null>(null);
+  const splitShown = state.mode === 'mixed' && showRich;
+  useEffect(() => {
+    if (!splitShown) return;
+    const sync = createSplitSync({
+      rich: () => rich.current,
+      source: () => source.current,
+      richScroller: () => richScroller.current,
+      styleSource: () => controller.getState().document?.styleSource ?? '',
+      frontmatterLines: () => {
+        const current = controller.getState().document;
+        return current ? frontMatterLines(current) : 0;
+      },
+    });
+    split.current = sync;
+    return () => {
+      sync.dispose();
+      if (split.current === sync) split.current = null;
+    };
+  }, [controller, splitShown, state.generation]);
+
+  const onRichCaret = useCallback(
+    (anchor: CaretAnchor | null) => {
+      controller.richCaretChanged(anchor);
+      if (controller.getState().focusedPane === 'wysiwyg') split.current?.mirrorRichSelection();
+    },
+    [controller],
+  );
+  const onSourceCaret = useCallback(
+    (caret: { line: number; column: number }) => {
+      controller.sourceCaretChanged(caret);
+      if (controller.getState().focusedPane === 'source') split.current?.mirrorSourceSelection();
+    },
+    [controller],
+  );
+
+  const [paneMenu, setPaneMenu] = useState<{ x: number; y: number; pane: PaneName } | null>(null);
+  const openPaneMenu = (pane: PaneName) => (event: React.MouseEvent) => {
+    event.preventDefault();
+    if (pane === 'source') controller.sourceFocused();
+    else controller.richFocused();
+    setPaneMenu({ x: event.clientX, y: event.clientY, pane });
+  };
+  // A right-button press opens the menu without moving the selection.
+  const keepSelection = (event: React.MouseEvent) => {
+    if (event.button === 2) event.preventDefault();
+  };
+  const paneMenuEntries = (): MenuEntry[] => {
+    if (!paneMenu) return [];
+    const browse = state.mode === 'browse';
+    if (paneMenu.pane === 'source') {
+      const editor = source.current;
+      if (!editor) return [];
+      return editMenu(false, editor, (text) => editor.insertText(text), controller, host);
+    }
+    const editor = rich.current;
+    if (!editor) return [];
+    return editMenu(browse, editor, (text) => void editor.paste(text), controller, host);
+  };
 
   const layout =
     state.mode === 'mixed' ? 'is-split' : state.mode === 'source' ? 'is-source' : 'is-rich';
@@ -115,6 +234,8 @@ export function EditorArea() {
         {sourceShown && (
           <div
             className="md-source-pane"
+            onContextMenu={openPaneMenu('source')}
+            onMouseDownCapture={keepSelection}
             onFocus={controller.sourceFocused}
             onBlur={(event) => {
               if (!event.currentTarget.contains(event.relatedTarget as Node))
@@ -124,9 +245,12 @@ export function EditorArea() {
             <SourceEditor
               key={state.generation}
               ref={sourceRef}
+              className="md-source-editor"
               text={state.sourceText!}
+              plainText={document.plainText}
+              t={translate}
               onChange={controller.sourceChanged}
-              onCaret={controller.sourceCaretChanged}
+              onCaret={onSourceCaret}
             />
           </div>
         )}
@@ -134,6 +258,8 @@ export function EditorArea() {
           <div
             className="md-rich-pane"
             ref={richScroller}
+            onContextMenu={openPaneMenu('rich')}
+            onMouseDownCapture={keepSelection}
             hidden={state.mode === 'source'}
             onFocus={controller.richFocused}
             onBlur={(event) => {
@@ -149,15 +275,24 @@ export function EditorArea() {
                 mode={state.mode === 'browse' ? 'browse' : 'edit'}
                 autoFocus={state.mode === 'edit'}
                 onChange={controller.richChanged}
-                onCaretChange={controller.richCaretChanged}
+                onCaretChange={onRichCaret}
                 onOpenLink={(href) => void controller.openLink(href)}
                 messages={translate}
                 onParseFailure={controller.richParseFailed}
+                {...controller.richOptions}
               />
             </div>
           </div>
         )}
       </div>
+      {paneMenu && (
+        <ContextMenu
+          x={paneMenu.x}
+          y={paneMenu.y}
+          entries={paneMenuEntries()}
+          onClose={() => setPaneMenu(null)}
+        />
+      )}
       {state.reference !== null && (
         <>
           <div

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { defaultHint } from '../../settings/shortcuts';
 import { ACCELERATOR_TEXT } from '../commands';
 import type { Mode } from '../shell-controller';
 import { Icon } from './icons';
@@ -29,23 +30,64 @@ function ToolButton(props: {
   );
 }
 
-const FORMAT_BUTTONS: { command: string; key: string; glyph: ReactNode }[] = [
-  { command: 'formatHeading1', key: 'format.heading1', glyph: <b className="md-glyph">H1</b> },
-  { command: 'formatHeading2', key: 'format.heading2', glyph: <b className="md-glyph">H2</b> },
-  { command: 'formatBold', key: 'format.bold', glyph: <b className="md-glyph">B</b> },
-  { command: 'formatItalic', key: 'format.italic', glyph: <i className="md-glyph md-serif">I</i> },
-  { command: 'formatStrike', key: 'format.strike', glyph: <s className="md-glyph">S</s> },
+const FORMAT_BUTTONS: { command: string; key: string; hint: string; glyph: ReactNode }[] = [
+  {
+    command: 'formatHeading1',
+    key: 'menu.heading1',
+    hint: 'heading1',
+    glyph: <b className="md-glyph">H1</b>,
+  },
+  {
+    command: 'formatHeading2',
+    key: 'menu.heading2',
+    hint: 'heading2',
+    glyph: <b className="md-glyph">H2</b>,
+  },
+  { command: 'formatBold', key: 'menu.bold', hint: 'bold', glyph: <b className="md-glyph">B</b> },
+  {
+    command: 'formatItalic',
+    key: 'menu.italic',
+    hint: 'italic',
+    glyph: <i className="md-glyph md-serif">I</i>,
+  },
+  {
+    command: 'formatStrike',
+    key: 'menu.strike',
+    hint: 'strike',
+    glyph: <s className="md-glyph">S</s>,
+  },
   {
     command: 'formatCode',
-    key: 'format.code',
+    key: 'menu.inlineCode',
+    hint: 'code',
     glyph: <span className="md-glyph md-mono">{'</>'}</span>,
   },
-  { command: 'formatLink', key: 'format.link', glyph: <Icon name="link" /> },
-  { command: 'formatQuote', key: 'format.quote', glyph: <Icon name="quote" /> },
-  { command: 'formatBulletList', key: 'format.bulletList', glyph: <Icon name="bullets" /> },
-  { command: 'formatOrderedList', key: 'format.orderedList', glyph: <Icon name="numbers" /> },
-  { command: 'formatTaskList', key: 'format.taskList', glyph: <Icon name="tasks" /> },
-  { command: 'formatCodeBlock', key: 'format.codeBlock', glyph: <Icon name="codeBlock" /> },
+  { command: 'formatLink', key: 'menu.link', hint: 'link', glyph: <Icon name="link" /> },
+  { command: 'formatQuote', key: 'menu.quote', hint: 'quote', glyph: <Icon name="quote" /> },
+  {
+    command: 'formatBulletList',
+    key: 'menu.bulletList',
+    hint: 'bulletList',
+    glyph: <Icon name="bullets" />,
+  },
+  {
+    command: 'formatOrderedList',
+    key: 'menu.orderedList',
+    hint: 'orderedList',
+    glyph: <Icon name="numbers" />,
+  },
+  {
+    command: 'formatTaskList',
+    key: 'menu.taskList',
+    hint: 'taskList',
+    glyph: <Icon name="tasks" />,
+  },
+  {
+    command: 'formatCodeBlock',
+    key: 'menu.codeBlock',
+    hint: 'codeBlock',
+    glyph: <Icon name="codeBlock" />,
+  },
 ];
 
 const MODES: { mode: Mode; key: string; hint: string; accel: string }[] = [
@@ -54,6 +96,9 @@ const MODES: { mode: Mode; key: string; hint: string; accel: string }[] = [
   { mode: 'edit', key: 'mode.edit', hint: 'mode.editHint', accel: ACCELERATOR_TEXT.edit },
   { mode: 'browse', key: 'mode.browse', hint: 'mode.browseHint', accel: ACCELERATOR_TEXT.browse },
 ];
+
+/** A button's tooltip: its label and the default binding in full-width parentheses. */
+const withHint = (label: string, accel: string) => (accel ? `${label}（${accel}）` : label);
 
 export function Toolbar() {
   const controller = useController();
@@ -66,7 +111,7 @@ export function Toolbar() {
       <div className="md-tool-group">
         <ToolButton
           label={t('menu.new')}
-          tip={t('menu.newHint', { accel: ACCELERATOR_TEXT.new })}
+          tip={withHint(t('menu.new'), ACCELERATOR_TEXT.new)}
           command="new"
           onRun={() => controller.run('new')}
         >
@@ -74,7 +119,7 @@ export function Toolbar() {
         </ToolButton>
         <ToolButton
           label={t('menu.open')}
-          tip={t('menu.openHint', { accel: ACCELERATOR_TEXT.open })}
+          tip={withHint(t('menu.open'), ACCELERATOR_TEXT.open)}
           command="open"
           onRun={() => controller.run('open')}
         >
@@ -82,7 +127,7 @@ export function Toolbar() {
         </ToolButton>
         <ToolButton
           label={t('menu.save')}
-          tip={t('menu.saveHint', { accel: ACCELERATOR_TEXT.save })}
+          tip={withHint(t('menu.save'), ACCELERATOR_TEXT.save)}
           command="save"
           disabled={!document}
           onRun={() => controller.run('save')}
@@ -93,7 +138,7 @@ export function Toolbar() {
       <div className="md-tool-group">
         <ToolButton
           label={t('menu.undo')}
-          tip={t('menu.undoHint', { accel: ACCELERATOR_TEXT.undo })}
+          tip={withHint(t('menu.undo'), ACCELERATOR_TEXT.undo)}
           command="undo"
           disabled={!document || state.mode === 'browse'}
           onRun={() => controller.run('undo')}
@@ -102,7 +147,7 @@ export function Toolbar() {
         </ToolButton>
         <ToolButton
           label={t('menu.redo')}
-          tip={t('menu.redoHint', { accel: ACCELERATOR_TEXT.redo })}
+          tip={withHint(t('menu.redo'), ACCELERATOR_TEXT.redo)}
           command="redo"
           disabled={!document || state.mode === 'browse'}
           onRun={() => controller.run('redo')}
@@ -110,15 +155,12 @@ export function Toolbar() {
           <Icon name="redo" />
         </ToolButton>
       </div>
-      <div
-        className="md-tool-group md-format-group"
-        role="group"
-        aria-label={t('format.groupLabel')}
-      >
+      <div className="md-tool-group md-format-group" role="group" aria-label={t('menu.format')}>
         {FORMAT_BUTTONS.map((button) => (
           <ToolButton
             key={button.command}
             label={t(button.key)}
+            tip={withHint(t(button.key), defaultHint(button.hint))}
             command={button.command}
             disabled={!formatting}
             onRun={() => controller.run(button.command)}

@@ -1,8 +1,9 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { describe } from '../../host-adapter/describe';
 import type { HostAdapter } from '../../host-adapter/host-adapter';
 import { Sidebar, type SidebarHandle } from '../../sidebar';
 import { isTextOpenable } from '../paths';
+import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { t, useController, useLocale, useShellState } from './use-shell';
 
 /** The sidebar beside the documents, fed by the shell's workspace and outline. */
@@ -11,6 +12,11 @@ export function WorkspaceSidebar(props: { host: HostAdapter }) {
   const state = useShellState();
   useLocale();
   const sidebar = useRef<SidebarHandle>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number; path: string } | null>(null);
+  // The file menu of a tree row; comparing with a file comes with the compare view.
+  const fileMenu = (path: string): MenuEntry[] => [
+    { key: 'context.reveal', action: () => void controller.reveal(path) },
+  ];
   const request = state.sidebarRequest;
 
   useEffect(() => {
@@ -20,26 +26,37 @@ export function WorkspaceSidebar(props: { host: HostAdapter }) {
   }, [request]);
 
   return (
-    <Sidebar
-      ref={sidebar}
-      host={props.host}
-      t={t}
-      describe={(failure) => describe(failure)}
-      root={state.workspaceRoot}
-      activePath={state.document?.path ?? null}
-      hasDocument={state.document !== null}
-      outline={state.outline}
-      caretBlock={state.caretBlock}
-      collapsedOutline={state.collapsedOutline}
-      onToggleOutline={(block) => controller.toggleOutline(block)}
-      onRevealBlock={(block) => controller.revealBlock(block)}
-      onOpen={(path) => void controller.open(path)}
-      onOpenAt={(path, line, column) => void controller.openAt(path, line, column)}
-      onOpenFolder={() => void controller.openFolder()}
-      onPanelChange={(_panel, byUser) => {
-        if (byUser) controller.panelChosenByUser();
-      }}
-      isTextOpenable={isTextOpenable}
-    />
+    <>
+      <Sidebar
+        ref={sidebar}
+        host={props.host}
+        t={t}
+        describe={(failure) => describe(failure)}
+        root={state.workspaceRoot}
+        activePath={state.document?.path ?? null}
+        hasDocument={state.document !== null}
+        outline={state.outline}
+        caretBlock={state.caretBlock}
+        collapsedOutline={state.collapsedOutline}
+        onToggleOutline={(block) => controller.toggleOutline(block)}
+        onRevealBlock={(block) => controller.revealBlock(block)}
+        onOpen={(path) => void controller.open(path)}
+        onOpenAt={(path, line, column) => void controller.openAt(path, line, column)}
+        onOpenFolder={() => void controller.openFolder()}
+        onPanelChange={(_panel, byUser) => {
+          if (byUser) controller.panelChosenByUser();
+        }}
+        isTextOpenable={isTextOpenable}
+        onFileMenu={(path, at) => path && setMenu({ ...at, path })}
+      />
+      {menu && (
+        <ContextMenu
+          x={menu.x}
+          y={menu.y}
+          entries={fileMenu(menu.path)}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </>
   );
 }
