@@ -87,8 +87,13 @@ export function blockDragHandle(ctx: EditorContext): Plugin {
         cancelHide();
         const hostRect = host.getBoundingClientRect();
         const rect = list[i].rect;
+        // The handle sits in the gutter left of the block, which may lie outside the host when
+        // the host does not clip (a page's padding). Where there is no gutter it is not shown:
+        // over the text it would take the clicks meant for the text.
+        const left = rect.left - hostRect.left - 26;
+        if (left < 2 && getComputedStyle(host).overflowX !== 'visible') return hide();
         handle.style.top = `${rect.top - hostRect.top + host.scrollTop + 2}px`;
-        handle.style.left = `${Math.max(2, rect.left - hostRect.left - 26)}px`;
+        handle.style.left = `${left}px`;
         handle.classList.add('is-visible');
         current = list[i].index;
       };
