@@ -5,6 +5,7 @@
 #include "commands/recent/recent_commands.h"
 #include "commands/search/search_commands.h"
 #include "commands/watch/watch_commands.h"
+#include "commands/window/window_commands.h"
 #include "lib/host_context.h"
 
 namespace zarvel {
@@ -17,6 +18,7 @@ void register_commands(Dispatcher& dispatcher, HostContext& context) {
   register_search_commands(dispatcher, context);
   register_recent_commands(dispatcher, context);
   register_menu_commands(dispatcher, context);
+  register_window_commands(dispatcher, context);
 }
 
 }  // namespace zarvel

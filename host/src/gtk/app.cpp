@@ -19,7 +19,8 @@ App::App(AppOptions options) : options_(options) {
   menu_ = std::make_unique<NativeMenu>(
       states_, [this](const std::string& id) { bridge_->emit(kEventMenu, Json(id)); });
   // Not movable: it owns the worker threads.
-  context_.reset(new HostContext{states_, *bridge_, real_clock(), menu_.get()});
+  theme_ = std::make_unique<WindowTheme>([this] { return main_window_; });
+  context_.reset(new HostContext{states_, *bridge_, real_clock(), menu_.get(), theme_.get()});
   register_commands(dispatcher_, *context_);
   // Unique even under automation, so a second launch still hands over to a
   // driven instance; every test run has a private session bus.

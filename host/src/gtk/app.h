@@ -10,6 +10,7 @@
 #include "core/dispatcher.h"
 #include "gtk/native_menu.h"
 #include "gtk/page_bridge.h"
+#include "gtk/window_theme.h"
 #include "gtk/shell_services.h"
 #include "lib/host_context.h"
 #include "state/state.h"
@@ -49,6 +50,7 @@ class App {
   std::unique_ptr<ShellServices> shell_;
   std::unique_ptr<PageBridge> bridge_;
   std::unique_ptr<NativeMenu> menu_;
+  std::unique_ptr<WindowTheme> theme_;
   std::unique_ptr<HostContext> context_;
   GtkWindow* main_window_ = nullptr;
 };

@@ -98,7 +98,7 @@ export const COMMANDS: readonly CallSpec[] = [
   { name: 'pdf_can_export_direct', args: [], built: false },
   { name: 'export_pdf', args: [{ key: 'path', type: 'text', optional: false }], built: false },
   { name: 'print_webview', args: [], built: false },
-  { name: 'set_window_theme', args: [{ key: 'dark', type: 'bool', optional: false }], built: false },
+  { name: 'set_window_theme', args: [{ key: 'dark', type: 'bool', optional: false }], built: true },
 ];
 
 /** Argument objects of the shell services, by operation name. */
