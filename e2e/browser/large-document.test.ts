@@ -73,21 +73,29 @@ describe('a 20 MB document', () => {
       return el;
     });
     await scroller.evaluate((el) => el && (el.scrollTop = (el.scrollHeight - el.clientHeight) / 2));
-    // A parsed paragraph well inside the viewport: its text and a point inside it.
-    const visibleParagraph = () =>
+    // A parsed paragraph well inside the viewport gets the caret, found and placed in one step: parts
+    // above it may still be parsed and move it.
+    const caretInMiddle = () =>
       page.evaluate(() => {
-        const paragraphs = document.querySelectorAll('.md-rich-pane .ProseMirror > p');
-        for (const p of paragraphs) {
+        const pane = document.querySelector<HTMLElement>('.md-rich-pane .ProseMirror')!;
+        for (const p of pane.querySelectorAll(':scope > p')) {
           const r = p.getBoundingClientRect();
-          if (r.top > 80 && r.bottom < window.innerHeight - 80 && (p.textContent ?? '').length > 40)
-            return { text: p.textContent!, x: r.left + 5, y: r.top + Math.min(10, r.height / 2) };
+          const text = document.createTreeWalker(p, NodeFilter.SHOW_TEXT).nextNode();
+          if (
+            r.top > 80 &&
+            r.bottom < window.innerHeight - 80 &&
+            text &&
+            text.textContent!.length > 10
+          ) {
+            pane.focus();
+            window.getSelection()!.collapse(text, 5);
+            return true;
+          }
         }
-        return null;
+        return false;
       });
-    await expect.poll(visibleParagraph, { timeout: 60000 }).not.toBeNull();
+    await expect.poll(caretInMiddle, { timeout: 60000 }).toBe(true);
     step('middle');
-    const target = (await visibleParagraph())!;
-    await page.mouse.click(target.x, target.y);
     await page.keyboard.type(` ${MARK} `);
     await expect.poll(() => inPage(page, 'return shell.getState().document.dirty')).toBe(true);
     step('typed');

@@ -11,7 +11,8 @@ import { generateBody } from '../../bench/markdown/generate';
 const folder = temporaryFolder();
 const file = join(folder.path, `large-${process.pid}.md`);
 const ORIGINAL = generateBody(20_000_000, { footnoteDefinitions: false });
-const MARK = 'EDITED-IN-THE-MIDDLE';
+// Short: every key press in a document this long costs the web view far more than in Chromium.
+const MARK = 'QZX';
 
 let driver: Driver;
 let session: Session;
@@ -46,24 +47,6 @@ const typeText = (text: string) =>
     ]),
   );
 
-async function clickAt(x: number, y: number): Promise<void> {
-  await call('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
-  await call('DELETE', '/actions');
-}
-
 test('a 20 MB document is edited in the middle and saved with only that paragraph changed', async () => {
   await session.waitFor(
     'return document.querySelector(".md-rich-pane .ProseMirror > p") !== null',
@@ -74,28 +57,34 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
     while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
       el = el.parentElement;
     el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
-  const target = await session.waitFor<{ x: number; y: number }>(
-    `for (const p of document.querySelectorAll('.md-rich-pane .ProseMirror > p')) {
-       const r = p.getBoundingClientRect();
-       if (r.top > 80 && r.bottom < window.innerHeight - 80 && p.textContent.length > 40)
-         return { x: r.left + 5, y: r.top + Math.min(10, r.height / 2) };
-     }
-     return null;`,
-    60000,
-  ).catch(async (error) => {
-    const facts = await session.execute(`
-      const pane = document.querySelector('.md-rich-pane .ProseMirror');
-      let el = pane; while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY))) el = el.parentElement;
-      return JSON.stringify({ idle: typeof requestIdleCallback, children: pane.children.length,
-        sources: pane.querySelectorAll('pre.md-source-section').length, ps: pane.querySelectorAll(':scope > p').length,
-        scrollTop: el && el.scrollTop, scrollHeight: el && el.scrollHeight, inner: window.innerHeight });`);
-    throw new Error(`${String(error)}: ${facts}`);
-  });
+  // A parsed paragraph well inside the viewport gets the caret, found and placed in one step: parts
+  // above it may still be parsed and move it.
+  await session
+    .waitFor(
+      `const pane = document.querySelector('.md-rich-pane .ProseMirror');
+       for (const p of pane.querySelectorAll(':scope > p')) {
+         const r = p.getBoundingClientRect();
+         const text = document.createTreeWalker(p, NodeFilter.SHOW_TEXT).nextNode();
+         if (r.top > 80 && r.bottom < window.innerHeight - 80 && text && text.textContent.length > 10) {
+           pane.focus();
+           window.getSelection().collapse(text, 5);
+           return true;
+         }
+       }
+       return false;`,
+      60000,
+    )
+    .catch(async (error) => {
+      const facts = await session.execute(`
+        const pane = document.querySelector('.md-rich-pane .ProseMirror');
+        return JSON.stringify({ idle: typeof requestIdleCallback, children: pane.children.length,
+          sources: pane.querySelectorAll('pre.md-source-section').length,
+          paragraphs: pane.querySelectorAll(':scope > p').length, inner: window.innerHeight });`);
+      throw new Error(`${String(error)}: ${facts}`);
+    });
   const t0 = Date.now();
-  await clickAt(target.x, target.y);
-  console.log(`click: ${Date.now() - t0} ms`);
   // One request per key: each must be answered before the next is sent.
-  for (const char of ` ${MARK} `) await typeText(char);
+  for (const char of MARK) await typeText(char);
   console.log(`typed: ${Date.now() - t0} ms`);
   await session.waitFor('return window.__zarvelShell.getState().document.dirty === true', 30000);
   await keys([

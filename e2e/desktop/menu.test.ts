@@ -3,19 +3,11 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { sessionForFile, temporaryFolder, type Session } from './harness';
 import { pressKeys } from './keyboard';
+import { findItem, menuWhere as menuWhereIn, shownMenu, type ShownItem } from './native-menu';
 import { windowWithTitle } from './shell-close-request';
 import { windowOrigin } from './shell-drag-source';
 
 // The native menu bar of the real window and the recent list behind it.
-
-interface ShownItem {
-  id: string;
-  label: string;
-  checked?: boolean;
-  accelerator?: string;
-  enabled?: boolean;
-  children?: ShownItem[];
-}
 
 const folder = temporaryFolder();
 const config = join(folder.path, 'config');
@@ -24,11 +16,18 @@ const note = join(folder.path, 'note.md');
 // accelerators of its real widgets.
 const snapshot = join(folder.path, 'menu.json');
 
+// Registered first, so it runs after the program has ended and written its last files.
+afterAll(() => folder.remove());
 const app = sessionForFile({
-  env: { XDG_CONFIG_HOME: config, ZARVEL_TEST_MENU_SNAPSHOT: snapshot },
+  // Page storage of its own too: the language chosen below stays in this test.
+  env: {
+    XDG_CONFIG_HOME: config,
+    XDG_DATA_HOME: join(folder.path, 'data'),
+    XDG_CACHE_HOME: join(folder.path, 'cache'),
+    ZARVEL_TEST_MENU_SNAPSHOT: snapshot,
+  },
   prepare: () => writeFileSync(note, '# note\n'),
 });
-afterAll(() => folder.remove());
 // The page relabels the menu in its own language at start: Chinese here, like the built-in labels.
 beforeAll(async () => {
   await app.session.execute(
@@ -44,27 +43,9 @@ beforeAll(async () => {
 const withHost = <T>(session: Session, body: string, ...args: unknown[]) =>
   session.evaluate<T>(`const host = window.__zarvelHostAdapter; ${body}`, ...args);
 
-const shown = async (): Promise<ShownItem[]> =>
-  existsSync(snapshot) ? JSON.parse(readFileSync(snapshot, 'utf8')) : [];
-
-function find(items: ShownItem[], id: string): ShownItem | undefined {
-  for (const item of items) {
-    if (item.id === id) return item;
-    const below = item.children && find(item.children, id);
-    if (below) return below;
-  }
-  return undefined;
-}
-
-/** Polls the shown menu until `accept` holds: rebuilds run on the main loop after the answer. */
-async function menuWhere(accept: (items: ShownItem[]) => boolean) {
-  for (let attempt = 0; attempt < 200; attempt++) {
-    const items = await shown();
-    if (items.length && accept(items)) return items;
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-  throw new Error(`the menu never matched: ${JSON.stringify(await shown())}`);
-}
+const shown = async () => shownMenu(snapshot);
+const find = findItem;
+const menuWhere = (accept: (items: ShownItem[]) => boolean) => menuWhereIn(snapshot, accept);
 
 /** Collects the ids the menu sends to the page from now on (one listener per page). */
 async function recordMenuCommands(session: Session) {

@@ -1,22 +1,18 @@
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { Driver, temporaryFolder, type Session } from './harness';
 import { pressKeys } from './keyboard';
-import { windowWithTitle } from './shell-close-request';
-import { windowOrigin } from './shell-drag-source';
+import {
+  chooseInMenu as choose,
+  findItem,
+  menuWhere as menuWhere_,
+  windowPoint as windowPoint_,
+  type ShownItem,
+} from './native-menu';
 
 // The preferences of the real program: the native menu in the interface language, its check marks
 // and recent entries, a shortcut set in the preferences dialog, and all of it after a restart.
-
-interface ShownItem {
-  id: string;
-  label: string;
-  checked?: boolean;
-  accelerator?: string;
-  enabled?: boolean;
-  children?: ShownItem[];
-}
 
 const folder = temporaryFolder();
 const snapshot = join(folder.path, 'menu.json');
@@ -51,42 +47,10 @@ async function restart(): Promise<void> {
   session = await started();
 }
 
-function find(items: ShownItem[], id: string): ShownItem | undefined {
-  for (const item of items) {
-    if (item.id === id) return item;
-    const below = item.children && find(item.children, id);
-    if (below) return below;
-  }
-  return undefined;
-}
-
-/** Polls the installed menu until `accept` holds: rebuilds run on the main loop after the answer. */
-async function menuWhere(accept: (items: ShownItem[]) => boolean): Promise<ShownItem[]> {
-  let items: ShownItem[] = [];
-  for (let attempt = 0; attempt < 400; attempt++) {
-    items = existsSync(snapshot) ? JSON.parse(readFileSync(snapshot, 'utf8')) : [];
-    if (items.length && accept(items)) return items;
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-  throw new Error(`the menu never matched: ${JSON.stringify(items)}`);
-}
-
-/** Sends a menu id to the page the way the host delivers a chosen item. */
-const chooseInMenu = (id: string) =>
-  session.execute('window.__ZARVEL__.__emit("app://menu", arguments[0])', id);
-
-/** The window's screen position, found by a title set for the purpose. */
-async function windowPoint(): Promise<{ x: number; y: number }> {
-  const title = `Zarvel preferences ${Date.now()}`;
-  await session.evaluate('await window.__zarvelHostAdapter.setTitle(args[0]);', title);
-  let id: string | null = null;
-  for (let attempt = 0; attempt < 200 && !id; attempt++) {
-    id = await windowWithTitle(title);
-    if (!id) await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-  const origin = await windowOrigin(id!);
-  return { x: origin.x + 600, y: origin.y + 400 };
-}
+const find = findItem;
+const menuWhere = (accept: (items: ShownItem[]) => boolean) => menuWhere_(snapshot, accept);
+const chooseInMenu = (id: string) => choose(session, id);
+const windowPoint = () => windowPoint_(session);
 
 const labelsOf = (items: ShownItem[]) => items.map((item) => item.label);
 

@@ -8,8 +8,7 @@ import { promisify } from 'node:util';
 import { afterAll, test } from 'vitest';
 import { Driver, repoRoot, temporaryFolder, type Session } from '../../e2e/desktop/harness';
 import { pressKeys } from '../../e2e/desktop/keyboard';
-import { windowWithTitle } from '../../e2e/desktop/shell-close-request';
-import { windowOrigin } from '../../e2e/desktop/shell-drag-source';
+import { chooseInMenu as choose, windowPoint } from '../../e2e/desktop/native-menu';
 
 const run = promisify(execFile);
 const out = process.env.SCREENSHOTS_DIR ?? join(repoRoot, 'build/screenshots');
@@ -26,21 +25,6 @@ async function painted(session: Session): Promise<void> {
 async function shot(session: Session, name: string): Promise<void> {
   await painted(session);
   writeFileSync(join(out, `desktop-${name}.png`), await session.screenshot());
-}
-
-const choose = (session: Session, id: string) =>
-  session.execute('window.__ZARVEL__.__emit("app://menu", arguments[0])', id);
-
-async function windowPoint(session: Session): Promise<{ x: number; y: number }> {
-  const title = `Zarvel screenshots ${Date.now()}`;
-  await session.evaluate('await window.__zarvelHostAdapter.setTitle(args[0]);', title);
-  let id: string | null = null;
-  for (let attempt = 0; attempt < 200 && !id; attempt++) {
-    id = await windowWithTitle(title);
-    if (!id) await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-  const origin = await windowOrigin(id!);
-  return { x: origin.x + 600, y: origin.y + 400 };
 }
 
 /** Opens the View menu with the keyboard and photographs the screen, then closes it again. */

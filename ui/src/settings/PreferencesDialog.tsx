@@ -285,14 +285,12 @@ export function PreferencesDialog(props: { preferences: Preferences }) {
                 step={8}
                 placeholder={t('settings.editorMarginAuto')}
                 value={settings.editorMargin ?? ''}
-                onChange={(event) =>
-                  change({
-                    editorMargin:
-                      event.target.value.trim() === ''
-                        ? null
-                        : roundedInRange(Number(event.target.value), MARGIN_RANGE),
-                  })
-                }
+                onChange={(event) => {
+                  // Empty means automatic; a number outside the range is not applied.
+                  const raw = event.target.value.trim();
+                  const margin = raw === '' ? null : roundedInRange(Number(raw), MARGIN_RANGE);
+                  if (raw === '' || margin !== null) change({ editorMargin: margin });
+                }}
               />
             </Field>
             <Field

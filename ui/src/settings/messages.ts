@@ -169,7 +169,6 @@ const ROWS = {
   ],
   'app.linkRefused': ['Not opened: {href}', '未打开：{href}'],
   'app.anchorMissing': ['Anchor not found: {href}', '找不到锚点：{href}'],
-  'app.errorTitle': ['Error', '错误'],
 
   'menu.new': ['New', '新建'],
   'menu.open': ['Open…', '打开…'],

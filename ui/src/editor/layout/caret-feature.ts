@@ -1,9 +1,16 @@
 import type { FeatureFactory } from '../core/feature';
 import { blockElements, caretAnchorFromDom, type CaretAnchor } from './caret-anchor';
+import { SECTIONS_PARSED } from '../sections/sections-feature';
+
+/** While parts of a long document are parsed in the background, the report (and with it the
+ *  outline and the counts the shell derives from the document) is renewed at most this often. */
+const PARSED_REPORT_MS = 1000;
 
 /** Where the caret is, on request and reported at most once per animation frame. */
 export const caretFeature: FeatureFactory = (ctx) => {
   let frame = 0;
+  let parsedReport = 0;
+  let trailing: ReturnType<typeof setTimeout> | null = null;
   const cleanups: (() => void)[] = [];
 
   const anchor = (): CaretAnchor | null => {
@@ -36,11 +43,23 @@ export const caretFeature: FeatureFactory = (ctx) => {
         cleanups.push(() => doc.removeEventListener(type, schedule));
       }
     },
+    afterApply(tr) {
+      if (!tr.getMeta(SECTIONS_PARSED) || trailing) return;
+      // At most one report a second, and always one after the last parsed part.
+      const wait = Math.max(0, parsedReport + PARSED_REPORT_MS - performance.now());
+      trailing = setTimeout(() => {
+        trailing = null;
+        parsedReport = performance.now();
+        schedule();
+      }, wait);
+    },
     handle: () => ({ getCaretAnchor: anchor }),
     destroy() {
       for (const cleanup of cleanups.splice(0)) cleanup();
       if (frame) cancelAnimationFrame(frame);
       frame = 0;
+      if (trailing) clearTimeout(trailing);
+      trailing = null;
     },
   };
 };
