@@ -24,8 +24,8 @@ export function imagesStandAlone(block: PMNode): boolean {
   return images > 0 && !other;
 }
 
-function mark(view: EditorView): void {
-  view.state.doc.descendants((node, pos) => {
+function mark(view: EditorView, from = 0, to = view.state.doc.content.size): void {
+  view.state.doc.nodesBetween(from, to, (node, pos) => {
     if (!node.isTextblock) return true;
     const alone = imagesStandAlone(node);
     node.forEach((child, offset) => {
@@ -43,7 +43,16 @@ export function imageLayout(): Plugin {
       mark(view);
       return {
         update(v, before) {
-          if (!v.state.doc.eq(before.doc)) mark(v);
+          // Only the changed stretch: a keystroke in a large document must not walk all of it.
+          const start = before.doc.content.findDiffStart(v.state.doc.content);
+          if (start === null) return;
+          const end = before.doc.content.findDiffEnd(v.state.doc.content)?.b ?? start;
+          const size = v.state.doc.content.size;
+          const a = Math.max(0, Math.min(start, end, size));
+          const b = Math.min(size, Math.max(start, end));
+          const $a = v.state.doc.resolve(a);
+          const $b = v.state.doc.resolve(b);
+          mark(v, $a.depth > 0 ? $a.before(1) : a, $b.depth > 0 ? $b.after(1) : b);
         },
       };
     },

@@ -14,13 +14,48 @@ function blockText(block: PMNode): string {
   return text;
 }
 
-export function wikiDecorations(
+type ImageSrc = (target: string, img: HTMLImageElement) => void;
+
+export function wikiDecorations(doc: PMNode, t: Translate, imageSrc: ImageSrc): DecorationSet {
+  return DecorationSet.create(doc, decorate(doc, 0, doc.content.size, t, imageSrc));
+}
+
+/**
+ * The decorations after a change from `before` to `doc`: kept and mapped
+ * outside the changed range, recomputed for the text blocks inside it (a
+ * keystroke in a large document must not walk all of it).
+ */
+export function updateWikiDecorations(
+  set: DecorationSet,
+  mapping: Parameters<DecorationSet['map']>[0],
+  before: PMNode,
   doc: PMNode,
   t: Translate,
-  imageSrc: (target: string, img: HTMLImageElement) => void,
+  imageSrc: ImageSrc,
 ): DecorationSet {
+  const start = before.content.findDiffStart(doc.content);
+  if (start === null) return set.map(mapping, doc);
+  const end = before.content.findDiffEnd(doc.content)?.b ?? doc.content.size;
+  const from = Math.max(0, Math.min(start, end));
+  const to = Math.min(doc.content.size, Math.max(start, end));
+  const $from = doc.resolve(from);
+  const $to = doc.resolve(to);
+  const blockFrom = $from.depth > 0 ? $from.before(1) : from;
+  const blockTo = $to.depth > 0 ? $to.after(1) : to;
+  const mapped = set.map(mapping, doc);
+  const stale = mapped.find(blockFrom, blockTo);
+  return mapped.remove(stale).add(doc, decorate(doc, blockFrom, blockTo, t, imageSrc));
+}
+
+function decorate(
+  doc: PMNode,
+  from: number,
+  to: number,
+  t: Translate,
+  imageSrc: ImageSrc,
+): Decoration[] {
   const decorations: Decoration[] = [];
-  doc.descendants((node, pos) => {
+  doc.nodesBetween(from, to, (node, pos) => {
     if (node.type.spec.code || node.type.name === 'mathBlock') return false;
     if (!node.isTextblock) return true;
     const text = blockText(node);
@@ -69,5 +104,5 @@ export function wikiDecorations(
     }
     return false;
   });
-  return DecorationSet.create(doc, decorations);
+  return decorations;
 }

@@ -1,7 +1,7 @@
 import { Plugin } from 'prosemirror-state';
 import type { FeatureFactory } from '../core/feature';
 import { noteSuggestions } from './note-suggestions';
-import { wikiDecorations } from './wiki-decorations';
+import { updateWikiDecorations, wikiDecorations } from './wiki-decorations';
 
 /** Wiki links, embeds and tags: decorated in the text, opened by click, suggested after `[[`. */
 export const wikiFeature: FeatureFactory = (ctx) => {
@@ -13,8 +13,10 @@ export const wikiFeature: FeatureFactory = (ctx) => {
   const decorations = new Plugin({
     state: {
       init: (_config, state) => wikiDecorations(state.doc, ctx.translate, imageSrc),
-      apply: (tr, set, _old, state) =>
-        tr.docChanged ? wikiDecorations(state.doc, ctx.translate, imageSrc) : set,
+      apply: (tr, set, old, state) =>
+        tr.docChanged
+          ? updateWikiDecorations(set, tr.mapping, old.doc, state.doc, ctx.translate, imageSrc)
+          : set,
     },
     props: {
       decorations(state) {
