@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
 
 // The whole application in Chromium against the browser fallback: documents open, are edited in
 // each mode with the real editors, and are saved into the page's file store.
@@ -19,39 +19,20 @@ afterAll(async () => {
 const SAMPLES = ['demo.md', 'notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
 
 async function freshApp(): Promise<Page> {
-  const page = await openPage(browser, server.url + '/');
-  await expect
-    .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
-    .toBe(true);
+  const page = await openApp(browser, server.url + '/');
   await page.waitForSelector('.md-landing');
   return page;
 }
 
-/** Runs an async function body in the page with `shell` and `store` bound. */
-function inPage<T>(page: Page, body: string, ...args: unknown[]): Promise<T> {
-  return page.evaluate(
-    ([source, values]) => {
-      const shell = (window as any).__zarvelShell;
-      const store = (window as any).__zarvelHostAdapter.store;
-      return new Function('shell', 'store', 'args', `return (async () => { ${source} })();`)(
-        shell,
-        store,
-        values,
-      );
-    },
-    [body, args] as const,
-  );
-}
-
 const content = (page: Page, path: string) =>
-  inPage<string | undefined>(page, 'return store.content(args[0])', path);
+  inShell<string | undefined>(page, 'return store.content(args[0])', path);
 const stored = (page: Page, path: string) =>
-  inPage<number>(page, 'return store.stat(args[0]).mtime', path);
+  inShell<number>(page, 'return store.stat(args[0]).mtime', path);
 const shellState = <T>(page: Page, expression: string) =>
-  inPage<T>(page, `const s = shell.getState(); return ${expression};`);
+  inShell<T>(page, `const s = shell.getState(); return ${expression};`);
 
 async function openDocument(page: Page, path: string) {
-  await inPage(page, 'await shell.open(args[0])', path);
+  await inShell(page, 'await shell.open(args[0])', path);
   await expect.poll(() => shellState(page, 's.document && s.document.path')).toBe(path);
 }
 
@@ -91,9 +72,7 @@ describe('opening, editing and saving', () => {
       expect(await page.locator('.md-editor h1').first().textContent()).toBe(`Edited ${heading}`);
       const before = await stored(page, path);
       await page.keyboard.press('Control+s');
-      await expect
-        .poll(() => page.textContent('[data-testid=status-message]'))
-        .toBe('No changes');
+      await expect.poll(() => page.textContent('[data-testid=status-message]')).toBe('No changes');
       expect(await stored(page, path)).toBe(before);
     },
   );
@@ -184,13 +163,13 @@ describe('opening, editing and saving', () => {
     );
     await page.reload();
     await page.waitForSelector('.md-landing');
-    await inPage(
+    await inShell(
       page,
       `const big = ('x'.repeat(999) + '\\n').repeat(1536);
        store.write('big.md', big);
        store.write('big.log', big);`,
     );
-    void inPage(page, 'await shell.open("big.md")');
+    void inShell(page, 'await shell.open("big.md")');
     await page.waitForSelector('.md-dialog[data-question=tooLarge]');
     expect(await page.textContent('.md-dialog-body')).toContain('1.5 MB');
     expect(await page.textContent('.md-dialog-body')).toContain('1.0 MB');
@@ -207,7 +186,7 @@ describe('conflicts and questions', () => {
   test('a save after an outside change offers reload, overwrite and save as; overwrite writes', async () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');
-    await inPage(
+    await inShell(
       page,
       'await new Promise((r) => setTimeout(r, 5)); store.write("todo.md", "outside\\n")',
     );
@@ -228,7 +207,7 @@ describe('conflicts and questions', () => {
   test('a deleted file shows keep and save as', async () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');
-    await inPage(page, 'await shell.fileChanged({ path: "todo.md", exists: false, mtime: null })');
+    await inShell(page, 'await shell.fileChanged({ path: "todo.md", exists: false, mtime: null })');
     await page.waitForSelector('.md-conflict[data-conflict=deleted]');
     const actions = await page
       .locator('.md-conflict button')
@@ -242,12 +221,12 @@ describe('conflicts and questions', () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');
     page.once('dialog', (dialog) => void dialog.accept('todo.txt'));
-    await inPage(page, 'await shell.save(true)');
+    await inShell(page, 'await shell.save(true)');
     await expect.poll(() => shellState(page, 's.mode')).toBe('source');
     expect(await page.textContent('[data-testid=status-message]')).toContain('plain text');
     expect(await page.isDisabled('.md-mode[data-mode=edit]')).toBe(true);
     page.once('dialog', (dialog) => void dialog.accept('todo2.md'));
-    await inPage(page, 'await shell.save(true)');
+    await inShell(page, 'await shell.save(true)');
     await expect
       .poll(() => page.textContent('[data-testid=status-message]'))
       .toBe('Saved as Markdown: edit, read and split modes are available now.');
@@ -261,7 +240,7 @@ describe('conflicts and questions', () => {
     await openDocument(page, 'todo.md');
     await typeAtHeadingStart(page, 'Dirty ');
     await openDocument(page, 'demo.md');
-    expect(await inPage(page, 'return shell.closeRequested()')).toBe(true);
+    expect(await inShell(page, 'return shell.closeRequested()')).toBe(true);
     await page.waitForSelector('.md-dialog[data-question=unsaved]');
     expect(await page.locator('.md-tab.is-active .md-tab-label').textContent()).toBe('todo.md');
     expect(await page.textContent('.md-dialog-body')).toContain('todo.md');
@@ -325,17 +304,20 @@ describe('editor menus', () => {
         'menu.findReplace',
       ],
     ],
-  ])('in %s mode a right click on %s offers the entries of that mode', async (mode, target, keys) => {
-    const page = await freshApp();
-    await openDocument(page, 'demo.md');
-    await page.click(`.md-mode[data-mode=${mode}]`);
-    await page.click(target, { button: 'right' });
-    await page.waitForSelector('.md-menu');
-    const entries = await page
-      .locator('.md-menu-item')
-      .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
-    expect(entries).toEqual(keys);
-  });
+  ])(
+    'in %s mode a right click on %s offers the entries of that mode',
+    async (mode, target, keys) => {
+      const page = await freshApp();
+      await openDocument(page, 'demo.md');
+      await page.click(`.md-mode[data-mode=${mode}]`);
+      await page.click(target, { button: 'right' });
+      await page.waitForSelector('.md-menu');
+      const entries = await page
+        .locator('.md-menu-item')
+        .evaluateAll((items) => items.map((item) => item.getAttribute('data-key')));
+      expect(entries).toEqual(keys);
+    },
+  );
 
   test('select all and undo from the rich pane’s menu act on the rich editor', async () => {
     const page = await freshApp();

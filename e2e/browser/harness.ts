@@ -101,6 +101,32 @@ export async function openPage(browser: Browser, url: string): Promise<TestPage>
   return page;
 }
 
+/** Opens the whole application and waits until its document manager is in place. */
+export async function openApp(browser: Browser, url: string): Promise<TestPage> {
+  const page = await openPage(browser, url);
+  await page.waitForFunction(() => (window as any).__zarvelShell !== undefined);
+  return page;
+}
+
+/**
+ * Runs an async function body in the application page, with `shell` bound to its document
+ * manager, `store` to the browser fallback's file store, and `args` to the values given.
+ */
+export function inShell<T>(page: Page, body: string, ...args: unknown[]): Promise<T> {
+  return page.evaluate(
+    ([source, values]) => {
+      const shell = (window as any).__zarvelShell;
+      const store = (window as any).__zarvelHostAdapter.store;
+      return new Function('shell', 'store', 'args', `return (async () => { ${source} })();`)(
+        shell,
+        store,
+        values,
+      );
+    },
+    [body, args] as const,
+  );
+}
+
 /**
  * Imports a UI module into the page and keeps it as `window[name]`.
  * Test files are transformed by Vitest, which rewrites `import()` inside

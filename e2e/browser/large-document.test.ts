@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
 import { generateBody } from '../../bench/markdown/generate';
 
 // A 20 MB document (just under the default open limit of 20 MiB) through the whole application: it opens with its far parts still source, the middle
@@ -20,30 +20,12 @@ afterAll(async () => {
 const PATH = 'large.md';
 const MARK = 'EDITED-IN-THE-MIDDLE';
 
-function inPage<T>(page: Page, body: string, ...args: unknown[]): Promise<T> {
-  return page.evaluate(
-    ([source, values]) => {
-      const shell = (window as any).__zarvelShell;
-      const store = (window as any).__zarvelHostAdapter.store;
-      return new Function('shell', 'store', 'args', `return (async () => { ${source} })();`)(
-        shell,
-        store,
-        values,
-      );
-    },
-    [body, args] as const,
-  );
-}
-
 describe('a 20 MB document', () => {
   test('opens, is edited in the middle and saved with only that paragraph changed', async () => {
     const original = generateBody(20_000_000, { footnoteDefinitions: false });
-    const page = await openPage(browser, server.url + '/');
-    await expect
-      .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
-      .toBe(true);
+    const page = await openApp(browser, server.url + '/');
     await page.waitForSelector('.md-landing');
-    await inPage(
+    await inShell(
       page,
       'window.__original = args[1]; store.write(args[0], args[1]);',
       PATH,
@@ -51,10 +33,10 @@ describe('a 20 MB document', () => {
     );
     const t0 = Date.now();
     const step = (name: string) => console.log(`${name}: ${Date.now() - t0} ms`);
-    await inPage(page, 'await shell.open(args[0])', PATH);
+    await inShell(page, 'await shell.open(args[0])', PATH);
     step('open');
     await expect
-      .poll(() => inPage(page, 'return shell.getState().document?.path'), { timeout: 60000 })
+      .poll(() => inShell(page, 'return shell.getState().document?.path'), { timeout: 60000 })
       .toBe(PATH);
     await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
     step('painted');
@@ -97,15 +79,15 @@ describe('a 20 MB document', () => {
     await expect.poll(caretInMiddle, { timeout: 60000 }).toBe(true);
     step('middle');
     await page.keyboard.type(` ${MARK} `);
-    await expect.poll(() => inPage(page, 'return shell.getState().document.dirty')).toBe(true);
+    await expect.poll(() => inShell(page, 'return shell.getState().document.dirty')).toBe(true);
     step('typed');
     await page.keyboard.press('Control+s');
     await expect
-      .poll(() => inPage(page, 'return shell.getState().document.dirty'), { timeout: 60000 })
+      .poll(() => inShell(page, 'return shell.getState().document.dirty'), { timeout: 60000 })
       .toBe(false);
 
     // Compare in the page: the changed range, widened to whole lines, must be one paragraph.
-    const diff = await inPage<{
+    const diff = await inShell<{
       same: boolean;
       from: number;
       oldPart: string;

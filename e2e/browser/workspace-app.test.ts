@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, startDevServer, type RunningServer } from './harness';
+import { launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
 
 // The sidebar inside the whole application, against the browser fallback's
 // sample documents: the workspace follows the opened document, the tree's
@@ -18,10 +18,7 @@ afterAll(async () => {
 });
 
 async function appWith(path: string): Promise<Page> {
-  const page = await openPage(browser, server.url + '/');
-  await expect
-    .poll(() => page.evaluate(() => (window as any).__zarvelShell !== undefined))
-    .toBe(true);
+  const page = await openApp(browser, server.url + '/');
   await page.evaluate((target) => (window as any).__zarvelShell.open(target), path);
   await page.waitForSelector('.md-editor');
   return page;
