@@ -57,15 +57,21 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
     while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
       el = el.parentElement;
     el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
-  // A parsed paragraph well inside the viewport gets the caret, found and placed in one step: parts
-  // above it may still be parsed and move it.
+  // A parsed paragraph near the viewport is brought to its middle and gets the caret, found and
+  // placed in one step: parts above it may still be parsed (what the user sees stays in place).
   await session
     .waitFor(
       `const pane = document.querySelector('.md-rich-pane .ProseMirror');
        for (const p of pane.querySelectorAll(':scope > p')) {
-         const r = p.getBoundingClientRect();
          const text = document.createTreeWalker(p, NodeFilter.SHOW_TEXT).nextNode();
-         if (r.top > 80 && r.bottom < window.innerHeight - 80 && text && text.textContent.length > 10) {
+         if (!text || text.textContent.length <= 10) continue;
+         let r = p.getBoundingClientRect();
+         if (r.bottom < -window.innerHeight || r.top > 2 * window.innerHeight) continue;
+         if (r.top <= 80 || r.bottom >= window.innerHeight - 80) {
+           p.scrollIntoView({ block: 'center' });
+           r = p.getBoundingClientRect();
+         }
+         if (r.top > 80 && r.bottom < window.innerHeight - 80) {
            pane.focus();
            window.getSelection().collapse(text, 5);
            return true;

@@ -48,7 +48,8 @@ export function parseDeadline(length: number): number {
   return PARSE_DEADLINE_BASE_MS + Math.ceil(length / 1024) * PARSE_DEADLINE_PER_KIB_MS;
 }
 
-function webWorker(): ParseWorker {
+/** A parse worker as a module Web Worker of this page (bundled with the page's build). */
+export function moduleParseWorker(): ParseWorker {
   const worker = new Worker(new URL('./parse.worker.ts', import.meta.url), { type: 'module' });
   return {
     post: (body) => worker.postMessage({ body }),
@@ -82,7 +83,7 @@ export function guardedParse(
   try {
     if (!options.createWorker && typeof Worker === 'undefined')
       throw new Error('no Worker in this context');
-    worker = (options.createWorker ?? webWorker)();
+    worker = (options.createWorker ?? moduleParseWorker)();
   } catch (error) {
     return Promise.resolve({
       ok: false,

@@ -11,6 +11,7 @@ export { buildBaseline, baselineFromTree, serializeIncremental, MAX_LCS_CELLS } 
 export {
   buildBaselineGuarded,
   guardedParse,
+  moduleParseWorker,
   parseDeadline,
   PARSE_DEADLINE_BASE_MS,
   PARSE_DEADLINE_PER_KIB_MS,
@@ -22,12 +23,21 @@ export {
   type WorkerReply,
 } from './guarded-parse';
 export {
+  abandonSection,
   expandAllSections,
+  expandParsedSection,
   expandSection,
+  expandSectionDetailed,
+  finishSection,
   isPendingSection,
+  placeSection,
   lazyBaseline,
+  pendingSectionText,
   LAZY_MIN_CHARS,
+  UNIT_PARSE_LIMIT_CHARS,
+  type ExpandedSection,
 } from './lazy-sections';
+export { ParsePool, poolSize, type PoolOutcome, type PoolSource } from './parse-pool';
 export { sanitizeHtml } from './sanitize';
 export {
   htmlImagePreview,

@@ -88,14 +88,29 @@ export function lazyUnits(body: string): Unit[] | null {
   return units.length > 1 ? units : null;
 }
 
+/** The text a unit is parsed from (what a parse worker is given). */
+export function unitText(body: string, unit: Unit): string {
+  return body.slice(unit.from, unit.to);
+}
+
 /** The top-level blocks of one unit, exactly as the whole text would give them, with their spans;
  *  null when they cannot stand alone in a baseline (the unit then stays a placeholder). */
 export function parseUnit(
   body: string,
   unit: Unit,
 ): { blocks: PMNode[]; spans: BlockSpan[] } | null {
-  const source = body.slice(unit.from, unit.to);
-  const tree = parseSyntaxTree(source) as Root;
+  return finishUnit(body, unit, parseSyntaxTree(unitText(body, unit)) as Root);
+}
+
+/**
+ * The blocks and spans of a unit from the syntax tree of its text (`parseSyntaxTree(unitText(…))`,
+ * made here or in a worker); the tree is used up. Positions in the tree count from the unit's start.
+ */
+export function finishUnit(
+  body: string,
+  unit: Unit,
+  tree: Root,
+): { blocks: PMNode[]; spans: BlockSpan[] } | null {
   for (const child of tree.children) shift(child, unit.line - 1, unit.from, new Set());
   postProcessTree(tree, body);
   const doc = treeToDocument(tree, body);
@@ -196,29 +211,89 @@ export function isPendingSection(node: PMNode): boolean {
   return pending.has(node);
 }
 
+/** The text the unit of a pending placeholder is parsed from, or null for any other node. */
+export function pendingSectionText(node: PMNode): string | null {
+  const entry = pending.get(node);
+  return entry ? unitText(entry.baseline.body, entry.unit) : null;
+}
+
+/** Gives up parsing a placeholder (its unit outlasted the parse deadline): it stays source text for
+ *  good, and a save copies it from the text as read. */
+export function abandonSection(node: PMNode): void {
+  pending.delete(node);
+}
+
+/** What took the place of a placeholder: its blocks with their source lines, and the first line of the
+ *  placeholder's own text. */
+export interface ExpandedSection {
+  blocks: PMNode[];
+  spans: BlockSpan[];
+  startLine: number;
+}
+
 /**
  * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
  * blocks to put into the document instead of the placeholder, or null when the node is no pending
  * placeholder or its unit cannot be parsed (it then stays source text and is never tried again).
  */
 export function expandSection(node: PMNode): PMNode[] | null {
+  return expandSectionDetailed(node)?.blocks ?? null;
+}
+
+/** `expandSection` with the syntax tree of the placeholder's text already made (by a parse worker
+ *  given `pendingSectionText`); the tree is used up. */
+export function expandParsedSection(node: PMNode, tree: Root): PMNode[] | null {
+  return expandSectionDetailed(node, tree)?.blocks ?? null;
+}
+
+/** `expandSection` (or `expandParsedSection` when `tree` is given) with the source lines of what
+ *  took the placeholder's place. */
+export function expandSectionDetailed(node: PMNode, tree?: Root): ExpandedSection | null {
+  const finished = finishSection(node, tree);
+  return finished ? placeSection(node, finished) : null;
+}
+
+/**
+ * The blocks that will take the place of a pending placeholder (from `tree`, the syntax tree of its
+ * text, when given), without putting them anywhere yet: `placeSection` does, when the document takes
+ * them. Null when the unit cannot be parsed; the placeholder then stays source text for good.
+ */
+export function finishSection(node: PMNode, tree?: Root): ExpandedSection | null {
+  const entry = pending.get(node);
+  if (!entry) return null;
+  const { baseline, unit } = entry;
+  let parsed: ReturnType<typeof parseUnit> = null;
+  // Too long to parse on the page's thread: it stays source text.
+  if (tree || unit.to - unit.from <= UNIT_PARSE_LIMIT_CHARS) {
+    try {
+      parsed = finishUnit(
+        baseline.body,
+        unit,
+        tree ?? (parseSyntaxTree(unitText(baseline.body, unit)) as Root),
+      );
+    } catch {
+      parsed = null;
+    }
+  }
+  if (!parsed) {
+    pending.delete(node);
+    return null;
+  }
+  return { ...parsed, startLine: entry.span.startLine };
+}
+
+/** Puts finished blocks into the baseline in the placeholder's place; the same blocks go into the
+ *  document at once. Null (and nothing changed) when the node is no pending placeholder. */
+export function placeSection(node: PMNode, finished: ExpandedSection): ExpandedSection | null {
   const entry = pending.get(node);
   if (!entry) return null;
   pending.delete(node);
-  const { baseline, unit } = entry;
-  if (unit.to - unit.from > UNIT_PARSE_LIMIT_CHARS) return null;
-  let parsed: ReturnType<typeof parseUnit>;
-  try {
-    parsed = parseUnit(baseline.body, unit);
-  } catch {
-    return null;
-  }
-  if (!parsed) return null;
+  const { baseline } = entry;
   const index = baselineIndexOf(baseline, entry.span.startLine);
   if (index < 0 || baseline.blocks[index] !== node) return null;
-  baseline.blocks.splice(index, 1, ...parsed.blocks);
-  baseline.spans.splice(index, 1, ...parsed.spans);
-  return parsed.blocks;
+  baseline.blocks.splice(index, 1, ...finished.blocks);
+  baseline.spans.splice(index, 1, ...finished.spans);
+  return finished;
 }
 
 // Spans are in ascending order of their lines.

@@ -51,10 +51,14 @@ export class NormalizedLineIndex {
     return lines;
   }
 
-  blockIndex(doc: PMNode, frontmatterLines: number): BlockIndexEntry[] {
+  /** The entries of the blocks of `doc`, or of its first `count` blocks only (the lines of a block
+   *  depend only on the blocks before it, and writing every block of a long text takes a while). */
+  blockIndex(doc: PMNode, frontmatterLines: number, count = doc.childCount): BlockIndexEntry[] {
     const entries: BlockIndexEntry[] = [];
     let line = 1 + frontmatterLines;
-    doc.forEach((node) => {
+    const n = Math.min(count, doc.childCount);
+    for (let k = 0; k < n; k++) {
+      const node = doc.child(k);
       const lines = this.linesOf(node);
       const name = node.type.name;
       entries.push({
@@ -63,7 +67,7 @@ export class NormalizedLineIndex {
         kind: name === 'codeBlock' || name === 'table' ? name : 'other',
       });
       line += lines.length + 1;
-    });
+    }
     return entries;
   }
 

@@ -55,7 +55,8 @@ function lineBreaks(body: string): number {
 
 export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
   const { doc, anchor, index, frontmatterLines } = input;
-  const entries = index.blockIndex(doc, frontmatterLines);
+  // Only the blocks up to the caret's say where it is.
+  const entries = anchor ? index.blockIndex(doc, frontmatterLines, anchor.blockIndex + 1) : [];
   return {
     caret: anchor ? caretToSourcePosition(anchor, entries) : null,
     totalLines: input.modified

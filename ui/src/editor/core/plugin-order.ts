@@ -7,6 +7,8 @@ export const PLUGIN_ORDER = [
   'history',
   // Placeholders for far-away blocks decorate before any other plugin looks at them.
   'windowing',
+  // Watches the caret for source placeholders to parse at once; it handles no events.
+  'sections',
   'input-method',
   'links',
   'previews',

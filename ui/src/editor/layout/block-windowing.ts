@@ -10,6 +10,7 @@ import {
 import { blockElements } from './caret-anchor';
 import { scrollingAncestor } from './block-geometry';
 import type { NodeViewTable } from '../views/node-view-registry';
+import { blockIndexAt, blockStarts } from '../core/block-starts';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
@@ -215,7 +216,8 @@ export function windowedNodeViews(
     const inner = factories[name];
     out[name] = (node, view, getPos, decorations) => {
       const pos = getPos();
-      const topLevel = pos !== undefined && view.state.doc.resolve(pos).depth === 0;
+      // Resolving the position would walk the blocks before it, for every view made.
+      const topLevel = pos !== undefined && isTopLevelBlock(view.state.doc, pos, node);
       if (topLevel && !isMounted(decorations)) return placeholderView(node);
       const real = inner ? inner(node, view, getPos, decorations) : plainView(node);
       if (!topLevel) return real;
@@ -226,6 +228,12 @@ export function windowedNodeViews(
     if (!(name in out)) out[name] = factory;
   }
   return out;
+}
+
+function isTopLevelBlock(doc: PMNode, pos: number, node: PMNode): boolean {
+  if (doc.childCount === 0) return false;
+  const index = blockIndexAt(doc, pos);
+  return blockStarts(doc)[index] === pos && doc.child(index) === node;
 }
 
 /** A rendered top-level block that turns back into a placeholder when it leaves the window. */
