@@ -88,6 +88,13 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
           paragraphs: pane.querySelectorAll(':scope > p').length, inner: window.innerHeight });`);
       throw new Error(`${String(error)}: ${facts}`);
     });
+  // The parts were parsed by parse workers, not on the page's thread.
+  const parsing = await session.execute(`return JSON.stringify({
+    worker: performance.getEntriesByName('sections:parse-in-worker').length,
+    page: performance.getEntriesByName('sections:parse-on-page').length })`);
+  console.log(`parsed units: ${parsing}`);
+  expect(JSON.parse(parsing).worker).toBeGreaterThan(0);
+  expect(JSON.parse(parsing).page).toBe(0);
   const t0 = Date.now();
   // One request per key: each must be answered before the next is sent.
   for (const char of MARK) await typeText(char);

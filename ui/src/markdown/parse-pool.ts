@@ -4,7 +4,7 @@
 // the last moment (the pieces near what the user sees first). A piece that outlasts its deadline ends
 // its worker, which is replaced; the piece is reported as timed out and never tried again.
 import type { Root } from 'mdast';
-import { parseDeadline, WORKER_START_LIMIT_MS, type ParseWorker } from './guarded-parse';
+import { PARSE_DEADLINE_BASE_MS, WORKER_START_LIMIT_MS, type ParseWorker } from './guarded-parse';
 
 export type PoolOutcome =
   | { ok: true; tree: Root; elapsedMs: number }
@@ -31,10 +31,20 @@ export interface ParsePoolOptions {
    *  wait behind others. */
   reserved?: number;
   createWorker: () => ParseWorker;
-  /** Time one piece may take, in milliseconds; defaults to the guarded parse's deadline. */
+  /** Time one piece may take, in milliseconds; defaults to `pieceDeadline`. */
   deadlineMs?: (length: number) => number;
   /** Time a worker may take to load; defaults to the guarded parse's limit. */
   startLimitMs?: number;
+}
+
+/** Extra time a piece may take per KiB. Nothing waits for a piece, so this is far more than
+ *  ordinary text needs even on a busy machine; only a piece on which the parser's cost explodes
+ *  reaches it. */
+export const PIECE_DEADLINE_PER_KIB_MS = 20;
+
+/** The time a piece of `length` characters may take in a worker before it is given up. */
+export function pieceDeadline(length: number): number {
+  return PARSE_DEADLINE_BASE_MS + Math.ceil(length / 1024) * PIECE_DEADLINE_PER_KIB_MS;
 }
 
 /** Workers for a page with `cores` logical processors: one core is left to the page, at most `cap`. */
@@ -203,7 +213,7 @@ export class ParsePool<K> {
   private startDeadline(slot: Slot<K>, at: number): void {
     const job = slot.jobs[0];
     job.started = at;
-    const deadline = (this.options.deadlineMs ?? parseDeadline)(job.text.length);
+    const deadline = (this.options.deadlineMs ?? pieceDeadline)(job.text.length);
     this.clearTimer(slot);
     slot.timer = setTimeout(() => this.timedOut(slot), deadline);
   }
