@@ -10,7 +10,8 @@
 const MAY_DEFINE = /\]:/;
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 const BLANK = /^[ \t]*$/;
-const CODE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+// Any character may follow the fence, line and paragraph separators too.
+const CODE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/s;
 const MATH_OPEN = /^ {0,3}(\${2,})/;
 const DIRECTIVE_OPEN = /^ {0,3}(:{3,})[A-Za-z]/;
 const DIRECTIVE_CLOSE = /^ {0,3}(:{3,})[ \t]*$/;
@@ -49,9 +50,21 @@ export function sectionPlan(body) {
   while (at < body.length) {
     let next = body.indexOf('\n', at);
     if (next < 0) next = body.length;
-    const line = body.slice(at, next).replace(/\r$/, '');
     const top = open[open.length - 1];
-    if (top && top.kind === 'html') {
+    // Most lines can open, close or cut nothing: only a line whose first character after at most
+    // three spaces is one of the markers below can, or any line while an HTML block is open. The
+    // others are told apart from blank lines without being cut out of the text.
+    let first = at;
+    while (first < next && first - at < 3 && body.charCodeAt(first) === 32) first++;
+    const marker = first < next ? body.charCodeAt(first) : -1;
+    const inHtml = top !== undefined && top.kind === 'html';
+    if (!inHtml && !isMarker(marker)) {
+      previousBlank = blankBetween(body, first, next);
+      at = next + 1;
+      continue;
+    }
+    const line = body.slice(at, next > at && body.charCodeAt(next - 1) === 13 ? next - 1 : next);
+    if (inHtml) {
       if (top.end.test(line)) open.pop();
     } else if (top && top.kind === 'code') {
       const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
@@ -60,40 +73,55 @@ export function sectionPlan(body) {
       const close = /^ {0,3}(\${2,})[ \t]*$/.exec(line);
       if (close && close[1].length >= top.size) open.pop();
     } else {
-      const closer = top ? DIRECTIVE_CLOSE.exec(line) : null;
+      const closer = top && marker === 58 ? DIRECTIVE_CLOSE.exec(line) : null;
       if (closer && closer[1].length >= top.size) open.pop();
-      else if (!top && previousBlank && HEADING.test(line) && at > 0) starts.push(at);
-      else opener(line, open);
+      else if (!top && previousBlank && marker === 35 && HEADING.test(line) && at > 0)
+        starts.push(at);
+      else opener(line, open, marker);
     }
-    previousBlank = BLANK.test(line);
+    // A line with a marker is not blank.
+    previousBlank = inHtml && BLANK.test(line);
     at = next + 1;
   }
   return { starts, closedAtEnd: open.length === 0 };
 }
 
-function opener(line, open) {
-  const code = CODE_OPEN.exec(line);
-  if (code && !(code[1][0] === '`' && code[2].includes('`'))) {
-    open.push({ kind: 'code', char: code[1][0], size: code[1].length });
-    return;
+// First characters of the lines that may open or close a block or start a section: # $ : < ` ~
+function isMarker(c) {
+  return c === 35 || c === 36 || c === 58 || c === 60 || c === 96 || c === 126;
+}
+
+// Whether the characters from `from` to the line break at `to` are spaces and tabs (a carriage
+// return before the break included).
+function blankBetween(body, from, to) {
+  for (let i = from; i < to; i++) {
+    const c = body.charCodeAt(i);
+    if (c !== 32 && c !== 9 && !(c === 13 && i === to - 1)) return false;
   }
-  const math = MATH_OPEN.exec(line);
-  if (math) {
+  return true;
+}
+
+// Opens the block that `line` starts, if any; `marker` is its first character after the indentation.
+function opener(line, open, marker) {
+  if (marker === 96 || marker === 126) {
+    const code = CODE_OPEN.exec(line);
+    if (code && !(code[1][0] === '`' && code[2].includes('`')))
+      open.push({ kind: 'code', char: code[1][0], size: code[1].length });
+  } else if (marker === 36) {
+    const math = MATH_OPEN.exec(line);
     // A dollar after the fence makes the line inline math (`$$x$$`), not an open block.
-    if (!line.slice(math[0].length).includes('$'))
+    if (math && !line.slice(math[0].length).includes('$'))
       open.push({ kind: 'math', size: math[1].length });
-    return;
-  }
-  const directive = DIRECTIVE_OPEN.exec(line);
-  if (directive) {
-    open.push({ kind: 'directive', size: directive[1].length });
-    return;
-  }
-  for (const [start, end] of HTML_BLOCKS) {
-    const match = start.exec(line);
-    if (match) {
-      if (!end.test(line.slice(match[0].length))) open.push({ kind: 'html', end });
-      return;
+  } else if (marker === 58) {
+    const directive = DIRECTIVE_OPEN.exec(line);
+    if (directive) open.push({ kind: 'directive', size: directive[1].length });
+  } else if (marker === 60) {
+    for (const [start, end] of HTML_BLOCKS) {
+      const match = start.exec(line);
+      if (match) {
+        if (!end.test(line.slice(match[0].length))) open.push({ kind: 'html', end });
+        return;
+      }
     }
   }
 }

@@ -73,6 +73,13 @@ describe('sectioned parsing', () => {
     ['a label over two lines', '[a\nb]\n\n# h\n\n[a\nb]: /u\n', 1],
     ['definitions with an unclosed fence at the end', '[a]\n\n# h\n\n[a]: /u\n\n```\n', 1],
     ['lone carriage returns', 'a\r\r# no\n\n# no\n', 0],
+    ['a fence indented by three spaces', '   ```\n\n# no\n   ```\n\n# yes\n', 1],
+    ['four spaces make no fence', '    ```\n\n# yes\n', 1],
+    ['a blank line of spaces and tabs', 'a\n \t \n# yes\n', 1],
+    ['a blank line of spaces before CRLF', 'a\r\n  \r\n# yes\r\n', 1],
+    ['a comment closed on a line of text', '<!--\n\n# no\nend -->\n\n# yes\n', 1],
+    ['a line separator in the info string', '```a\u2028b\n\n# no\n', 0],
+    ['a math fence after spaces', '  $$\n\n# no\n  $$\n\n# yes\n', 1],
   ])('%s', (_, body, cuts) => {
     expect(sectionStarts(body)).toHaveLength(cuts);
     same(body);
