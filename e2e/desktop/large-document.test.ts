@@ -89,9 +89,11 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
       throw new Error(`${String(error)}: ${facts}`);
     });
   // The parts were parsed by parse workers, not on the page's thread.
-  const parsing = await session.execute(`return JSON.stringify({
+  const parsing = String(
+    await session.execute(`return JSON.stringify({
     worker: performance.getEntriesByName('sections:parse-in-worker').length,
-    page: performance.getEntriesByName('sections:parse-on-page').length })`);
+    page: performance.getEntriesByName('sections:parse-on-page').length })`),
+  );
   console.log(`parsed units: ${parsing}`);
   expect(JSON.parse(parsing).worker).toBeGreaterThan(0);
   expect(JSON.parse(parsing).page).toBe(0);

@@ -168,7 +168,8 @@ function placeholder(body: string, unit: Unit): { node: PMNode; span: BlockSpan 
   let lines = 0;
   for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
   const lineStart = body.lastIndexOf('\n', from - 1) + 1;
-  const value = body.slice(lineStart, to).replace(/\r\n/g, '\n');
+  const source = body.slice(lineStart, to);
+  const value = source.includes('\r') ? source.replace(/\r\n/g, '\n') : source;
   return {
     node: markdownSchema.node('sourceSection', null, [markdownSchema.text(value)]),
     span: { startLine: line, endLine: line + lines },

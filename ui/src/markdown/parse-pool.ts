@@ -83,7 +83,8 @@ export class ParsePool<K> {
   private readonly options: ParsePoolOptions;
   private readonly source: PoolSource<K>;
   private ended = false;
-  /** Whether any worker ever became ready: until one has, failing to start means no workers here. */
+  /** Whether any worker ever became ready: until one has, failing to start means no workers here
+   *  (all are started at once all the same: loading takes a while, and parsing waits for it). */
   private started = false;
   private failure: string | null = null;
   // Pieces given back by a worker that was ended or died: the one it was parsing when it died (not by
@@ -125,11 +126,6 @@ export class ParsePool<K> {
     }
     const work = this.retry.length + this.source.waiting();
     if (work === 0) return;
-    // One worker first: until it is ready it is not known whether workers load here at all.
-    if (!this.started) {
-      if (this.slots.length === 0) this.spawn(false);
-      return;
-    }
     const reserved = this.options.reserved ?? 0;
     while (!this.failure && this.slots.filter((s) => s.urgent).length < reserved) this.spawn(true);
     const idle = this.slots.filter((s) => !s.urgent && s.jobs.length === 0).length;
@@ -252,10 +248,12 @@ export class ParsePool<K> {
     }
     this.retry.push(...held);
     this.losses++;
-    if (
-      (!this.started && this.slots.every((s) => !s.ready)) ||
-      this.losses > 2 * this.options.size
-    ) {
+    // Until one worker has started, the others still loading may; none left means none can.
+    if (!this.started) {
+      if (this.slots.length === 0) this.fail(message);
+      return;
+    }
+    if (this.losses > 2 * this.options.size) {
       this.fail(message);
       return;
     }

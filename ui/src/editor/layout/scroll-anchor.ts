@@ -16,7 +16,7 @@ const descOf = (el: Element) => (el as unknown as { pmViewDesc?: Desc }).pmViewD
  * the new document, scrolls by as much as that block moved. Blocks above the viewport that change
  * height (placeholders of estimated height becoming parsed blocks) then move nothing the user sees.
  * A block that was itself replaced keeps the point of its text that stood at the viewport's top, in
- * proportion, at the same place.
+ * proportion, at the same place; a viewport scrolled to the very end stays there.
  */
 export function holdScrollPosition(
   view: EditorView,
@@ -28,6 +28,10 @@ export function holdScrollPosition(
     children.length === view.state.doc.childCount ? children : blockElements(view.dom);
   if (blocks.length === 0) return () => {};
   const viewTop = scroller ? scroller.getBoundingClientRect().top : 0;
+  // Scrolled to the very end (a jump there): the end stays in view, whatever changes above it.
+  const atEnd = scroller
+    ? scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1
+    : window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1;
   let lo = 0;
   let hi = blocks.length - 1;
   while (lo < hi) {
@@ -48,6 +52,14 @@ export function holdScrollPosition(
   const oldY = before.top + fraction * before.height;
 
   return (mapping) => {
+    if (atEnd && scroller) {
+      scroller.scrollTop = scroller.scrollHeight;
+      return;
+    }
+    if (atEnd) {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      return;
+    }
     let newY: number | null = null;
     if (within) {
       const from = mapping.map(within.from, -1);
