@@ -9,6 +9,7 @@ import {
 } from 'prosemirror-view';
 import { scrollingAncestor } from './block-geometry';
 import type { NodeViewTable } from '../views/node-view-registry';
+import { runParts } from '../../markdown/index';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
@@ -328,13 +329,32 @@ function estimatedHeight(node: PMNode): number {
   const known = knownHeights.get(node);
   if (known !== undefined) return known;
   let estimate = estimates.get(node);
-  if (estimate === undefined) {
+  const parts = estimate === undefined ? runParts(node) : null;
+  if (parts) {
+    // A run is as high as the blocks it stands for.
+    estimate = 0;
+    for (const part of parts) estimate += estimatedHeight(part);
+    estimates.set(node, estimate);
+  } else if (estimate === undefined) {
     const text = node.textContent;
     const lines = node.type.spec.code ? lineCount(text) : Math.ceil(text.length / 90);
     estimate = 24 * Math.max(1, lines + (node.type.name === 'table' ? node.childCount : 0)) + 16;
     estimates.set(node, estimate);
   }
   return estimate;
+}
+
+/**
+ * Gives `nodes`, which take the place of `node`, its height between them (in proportion to what is
+ * known or estimated of each), so that replacing it moves nothing below it.
+ */
+export function keepHeight(node: PMNode, nodes: readonly PMNode[]): void {
+  const total = estimatedHeight(node);
+  let sum = 0;
+  for (const part of nodes) sum += estimatedHeight(part);
+  if (!(sum > 0) || !(total > 0)) return;
+  for (const part of nodes) knownHeights.set(part, (estimatedHeight(part) * total) / sum);
+  heightsVersion++;
 }
 
 function lineCount(text: string): number {
