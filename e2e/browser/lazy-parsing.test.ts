@@ -36,14 +36,23 @@ async function open(page: Page, path: string, text: string): Promise<void> {
   await page.waitForSelector('.md-rich-pane .ProseMirror > *', { timeout: 60000 });
 }
 
-/** Top-level nodes of the rich editor's document still held as source text, by their first line. */
-const sourceParts = (page: Page) =>
-  inShell<string[]>(
+/** The rich editor's document: placeholders still to be parsed (top-level and inside runs), and the
+ *  first lines of the parts held as plain source text for good. */
+const parts = async (page: Page) => {
+  await loadModule(page, '/src/markdown/index.ts', '__md');
+  return inShell<{ pending: number; source: string[] }>(
     page,
-    `const doc = shell.rich.getDocument(); const out = [];
-     doc.forEach((node) => node.type.name === 'sourceSection' && out.push(node.textContent.split('\\n')[0]));
-     return out;`,
+    `const md = window.__md;
+     const doc = shell.rich.getDocument();
+     const source = [];
+     const look = (node) => {
+       if (node.type.name === 'sourceSection' && !md.isPendingSection(node) && !md.isRun(node))
+         source.push(node.textContent.split('\\n')[0]);
+     };
+     doc.forEach((node) => (md.runParts(node) ?? [node]).forEach(look));
+     return { pending: md.pendingPlaceholders(doc), source };`,
   );
+};
 
 const measures = (page: Page) =>
   page.evaluate(() => ({
@@ -72,7 +81,7 @@ describe('a long document parsed in the background', () => {
     const page = await openApp(browser, server.url + '/');
     const t0 = Date.now();
     await open(page, 'long.md', original);
-    expect((await sourceParts(page)).length).toBeGreaterThan(100);
+    expect((await parts(page)).pending).toBeGreaterThan(100);
 
     // Straight to the end: its parsed blocks are shown long before the rest is parsed.
     await scrollTo(page, 1);
@@ -109,12 +118,13 @@ describe('a long document parsed in the background', () => {
         throw new Error(`${String(error)}: ${JSON.stringify(facts)}`);
       });
     const endShown = Date.now() - t0;
-    const leftWhenShown = (await sourceParts(page)).length;
+    const leftWhenShown = (await parts(page)).pending;
     console.log(`end parsed and shown: ${endShown} ms, ${leftWhenShown} parts still source`);
     expect(leftWhenShown).toBeGreaterThan(0);
 
     // Everything but the hostile part is parsed, by workers; the hostile part stays source text.
-    await expect.poll(() => sourceParts(page), { timeout: 120000 }).toEqual(['# A hostile part']);
+    await expect.poll(async () => (await parts(page)).pending, { timeout: 120000 }).toBe(0);
+    expect((await parts(page)).source).toEqual(['# A hostile part']);
     console.log(`all parsed: ${Date.now() - t0} ms`);
     const parsed = await measures(page);
     expect(parsed.page).toBe(0);
@@ -148,16 +158,17 @@ describe('a long document parsed in the background', () => {
     const page = await openApp(browser, server.url + '/');
     await open(page, 'whole.md', body);
     await scrollTo(page, 0.5);
-    await expect.poll(() => sourceParts(page), { timeout: 120000 }).toEqual([]);
+    await expect.poll(async () => (await parts(page)).pending, { timeout: 120000 }).toBe(0);
+    expect((await parts(page)).source).toEqual([]);
     expect((await measures(page)).page).toBe(0);
-    // The page's own parse of the whole text, with the same modules as the application.
-    await loadModule(page, '/src/markdown/index.ts', '__md');
+    // The page's own parse of the whole text, with the same modules as the application; the far
+    // parts the editor keeps folded in runs are unfolded for the comparison.
     const same = await inShell<{ doc: boolean; spans: boolean; blocks: boolean; saved: boolean }>(
       page,
       `const md = window.__md;
        const body = args[0];
        const whole = md.baselineFromTree(md.parseMarkdownTree(body), body);
-       const doc = shell.rich.getDocument();
+       const doc = md.unfoldEverything(shell.rich.getDocument());
        const baseline = shell.getState().document.baseline;
        return {
          doc: doc.eq(whole.doc),

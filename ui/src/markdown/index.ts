@@ -38,6 +38,19 @@ export {
   type ExpandedSection,
 } from './lazy-sections';
 export { ParsePool, poolSize, type PoolOutcome, type PoolSource } from './parse-pool';
+export {
+  expandPlaceholder,
+  foldBlocks,
+  isFoldable,
+  isRun,
+  parseInsideRun,
+  parsePartOfRun,
+  pendingPlaceholders,
+  runParts,
+  unfoldEverything,
+  unfoldRun,
+  RUN_MAX_CHARS,
+} from './section-runs';
 export { sanitizeHtml } from './sanitize';
 export {
   htmlImagePreview,

@@ -283,6 +283,28 @@ export function finishSection(node: PMNode, tree?: Root): ExpandedSection | null
   return { ...parsed, startLine: entry.span.startLine };
 }
 
+/** The parse of a pending placeholder's unit (from `tree`, the syntax tree of its text, when given):
+ *  its blocks and their spans. The placeholder is then no longer pending; null when it was not, or
+ *  when its unit cannot be parsed (it stays source text and is never tried again). The baseline is
+ *  left as it is. */
+export function takeUnit(
+  node: PMNode,
+  tree?: Root,
+): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
+  const entry = pending.get(node);
+  if (!entry) return null;
+  const finished = finishSection(node, tree);
+  pending.delete(node);
+  return (
+    finished && {
+      baseline: entry.baseline,
+      span: entry.span,
+      blocks: finished.blocks,
+      spans: finished.spans,
+    }
+  );
+}
+
 /** Puts finished blocks into the baseline in the placeholder's place; the same blocks go into the
  *  document at once. Null (and nothing changed) when the node is no pending placeholder. */
 export function placeSection(node: PMNode, finished: ExpandedSection): ExpandedSection | null {
@@ -298,7 +320,7 @@ export function placeSection(node: PMNode, finished: ExpandedSection): ExpandedS
 }
 
 // Spans are in ascending order of their lines.
-function baselineIndexOf(baseline: Baseline, startLine: number): number {
+export function baselineIndexOf(baseline: Baseline, startLine: number): number {
   const spans = baseline.spans;
   let lo = 0;
   let hi = spans.length - 1;

@@ -7,8 +7,6 @@ export const PLUGIN_ORDER = [
   'history',
   // Placeholders for far-away blocks decorate before any other plugin looks at them.
   'windowing',
-  // Watches the caret for source placeholders to parse at once; it handles no events.
-  'sections',
   'input-method',
   'links',
   'previews',
@@ -25,6 +23,8 @@ export const PLUGIN_ORDER = [
   'keymap',
   'base-keymap',
   'wiki-links',
+  // Follows the rendered window: what is near is unfolded and parsed, what is far folded.
+  'sections',
 ] as const;
 
 export type PluginSlot = (typeof PLUGIN_ORDER)[number];
