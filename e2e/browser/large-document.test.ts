@@ -57,9 +57,19 @@ describe('a 20 MB document', () => {
     await scroller.evaluate((el) => el && (el.scrollTop = (el.scrollHeight - el.clientHeight) / 2));
     // A parsed paragraph near the viewport is brought to its middle and gets the caret, found and
     // placed in one step: parts above it may still be parsed (what the user sees stays in place).
+    // The editor is told at once (as a click would), and typing waits until it reports the caret.
     const caretInMiddle = () =>
       page.evaluate(() => {
         const pane = document.querySelector<HTMLElement>('.md-rich-pane .ProseMirror')!;
+        const state = (window as any).__zarvelShell.getState();
+        if (
+          document.activeElement === pane &&
+          state.caret &&
+          state.totalLines > 0 &&
+          state.caret.line > state.totalLines / 4 &&
+          state.caret.line < (state.totalLines * 3) / 4
+        )
+          return true;
         for (const p of pane.querySelectorAll(':scope > p')) {
           const text = document.createTreeWalker(p, NodeFilter.SHOW_TEXT).nextNode();
           if (!text || text.textContent!.length <= 10) continue;
@@ -72,7 +82,8 @@ describe('a 20 MB document', () => {
           if (r.top > 80 && r.bottom < window.innerHeight - 80) {
             pane.focus();
             window.getSelection()!.collapse(text, 5);
-            return true;
+            document.dispatchEvent(new Event('selectionchange'));
+            return false;
           }
         }
         return false;

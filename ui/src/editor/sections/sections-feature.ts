@@ -24,7 +24,7 @@ import {
 } from '../../markdown/index';
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
-import { blockWindowKey, keepHeight } from '../layout/block-windowing';
+import { blockWindowKey, keepHeight, type BlockWindow } from '../layout/block-windowing';
 
 /**
  * Meta of the transactions that put parsed blocks in place of source placeholders, and that fold far
@@ -267,6 +267,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       const end = starts[to] + doc.child(to).nodeSize;
       tr.replaceWith(starts[from], end, nodes);
     }
+    const win = blockWindowKey.getState(view.state);
+    if (win) tr.setMeta(blockWindowKey, shiftedWindow(win, changes));
     tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
     ctx.dispatch(tr);
   };
@@ -420,4 +422,26 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       task = null;
     },
   };
+}
+
+/**
+ * The rendered window once `changes` (top-level blocks `from`…`to` of the document before, replaced by
+ * `nodes`) are made: the blocks rendered before stay rendered, a change inside the window is rendered
+ * whole. Left as it was, the window's indices would point at other blocks until the next frame, and
+ * the blocks on screen would be drawn anew.
+ */
+function shiftedWindow(
+  win: BlockWindow,
+  changes: readonly { from: number; to: number; nodes: readonly PMNode[] }[],
+): BlockWindow {
+  let { from, to, pinned } = win;
+  for (const change of changes) {
+    const added = change.nodes.length - (change.to - change.from + 1);
+    if (change.to < win.from) {
+      from += added;
+      to += added;
+    } else if (change.from <= win.to) to += added;
+    if (pinned !== null && win.pinned !== null && change.to < win.pinned) pinned += added;
+  }
+  return { from, to: Math.max(from, to), pinned };
 }
