@@ -49,6 +49,8 @@ export const SECTION_MEASURES = {
  *  browser says is idle, within these bounds (a slice stays well below a noticeable pause). */
 const SLICE_MIN_MS = 8;
 const SLICE_MAX_MS = 40;
+/** Time one slice may spend finishing workers' trees into blocks. */
+const FINISH_SLICE_MS = 12;
 /** Blocks around the rendered window that are unfolded and parsed first. */
 const NEAR_BLOCKS = 40;
 /** Blocks farther than this from the rendered window are folded into runs. */
@@ -153,6 +155,7 @@ export const sectionsFeature: FeatureFactory = (ctx) => sectionsFeatureOf(ctx, {
 
 function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): EditorFeature {
   let task: IdleHandle | null = null;
+  let soon: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
   let pool: ParsePool<PMNode> | null = null;
   /** Placeholders with a worker, and the syntax trees workers gave back, not used yet. */
@@ -173,6 +176,19 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
 
   const schedule = () => {
     if (!task && !stopped) task = whenIdle(slice);
+  };
+  // Trees from workers are finished in short slices one after the other, not only when the browser
+  // calls the page idle (once a frame at most): the page still gets the thread back between them.
+  // Unfolding and folding, which the view must draw, wait for idle time all the same, and so does
+  // everything before the first idle time (the first screens are drawn first).
+  let idleOnce = false;
+  const scheduleSoon = () => {
+    if (soon !== null || stopped) return;
+    if (!idleOnce) return schedule();
+    soon = setTimeout(() => {
+      soon = null;
+      slice(FINISH_SLICE_MS, true);
+    }, 0);
   };
 
   /** Parses a placeholder here, as the page must where workers cannot run. */
@@ -238,6 +254,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         end: performance.now(),
       });
       if (isPendingSection(node)) trees.set(node, outcome.tree);
+      scheduleSoon();
       schedule();
     },
     unavailable: (message: string) => {
@@ -273,18 +290,27 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     ctx.dispatch(tr);
   };
 
-  function slice(idleMs: number) {
+  /** One slice of the page's part; `treesOnly`: only workers' trees finished inside runs. */
+  function slice(idleMs: number, treesOnly = false) {
     const budget = Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, idleMs));
     const deadline = performance.now() + budget;
-    task = null;
+    if (!treesOnly) task = null;
     const view = live();
     if (!view) return;
     if (view.composing || ctx.composition.composing) {
       schedule();
       return;
     }
+    if (!treesOnly) idleOnce = true;
     const doc = view.state.doc;
     const workers = workersUsable();
+    if (treesOnly) {
+      if (workers && finishInRuns(view, deadline)) scheduleSoon();
+      // What the window needs (unfolding, placing near parts) goes on when the page is idle.
+      if (trees.size > 0) schedule();
+      pool?.wake();
+      return;
+    }
     // Near the window first: runs unfolded, placeholders put in place (parsed by a worker; here
     // only where workers cannot run).
     const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
@@ -337,19 +363,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     // Then placeholders inside runs: their trees from workers finished in place, or without workers
     // parsed here, nearest runs first. The runs' text stays as it is.
     const runs = indicesByDistance(view, isRun);
-    if (workers) {
-      for (const index of runs) {
-        const run = doc.child(index);
-        for (const part of [...(runParts(run) ?? [])]) {
-          if (performance.now() >= deadline) break;
-          const tree = trees.has(part) ? treeOf(part) : undefined;
-          if (tree) parsePartOfRun(run, part, tree);
-        }
-        if (performance.now() >= deadline) break;
-      }
-      // Trees of placeholders the document no longer holds are of no use.
-      if (performance.now() < deadline) dropLostTrees(view);
-    } else {
+    if (workers) finishInRuns(view, deadline);
+    else {
       let left = 0;
       for (const index of runs) {
         left += parsedHere(() => parseInsideRun(doc.child(index), deadline));
@@ -363,7 +378,25 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     next();
   }
 
-  /** Forgets the trees of placeholders that are nowhere in the document any more. */
+  /** Finishes workers' trees of placeholders inside runs, nearest runs first, until `deadline`;
+   *  true when it stopped there with trees left. */
+  const finishInRuns = (view: EditorView, deadline: number): boolean => {
+    const doc = view.state.doc;
+    for (const index of indicesByDistance(view, isRun)) {
+      const run = doc.child(index);
+      for (const part of [...(runParts(run) ?? [])]) {
+        if (!trees.has(part)) continue;
+        if (performance.now() >= deadline) return true;
+        parsePartOfRun(run, part, treeOf(part));
+      }
+    }
+    // Trees of placeholders the document no longer holds are of no use.
+    dropLostTrees(view);
+    return false;
+  };
+
+  /** Forgets the trees of placeholders that are nowhere in the document any more, or were parsed
+   *  otherwise meanwhile (a save parses what it needs). */
   const dropLostTrees = (view: EditorView) => {
     if (trees.size === 0) return;
     const held = new Set<PMNode>();
@@ -371,12 +404,13 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       held.add(node);
       for (const part of runParts(node) ?? []) held.add(part);
     });
-    for (const node of [...trees.keys()]) if (!held.has(node)) trees.delete(node);
+    for (const node of [...trees.keys()])
+      if (!held.has(node) || !isPendingSection(node)) trees.delete(node);
   };
 
   /** Asks for another slice while trees wait to be used; keeps the workers fed. */
   function next() {
-    if (trees.size > 0) schedule();
+    if (trees.size > 0) scheduleSoon();
     pool?.wake();
   }
 
@@ -420,6 +454,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       pool = null;
       task?.cancel();
       task = null;
+      if (soon !== null) clearTimeout(soon);
+      soon = null;
     },
   };
 }
