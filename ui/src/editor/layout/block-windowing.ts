@@ -131,6 +131,26 @@ function buildDecorations(doc: PMNode, segments: Segment[], spacers: number[]): 
   return DecorationSet.create(doc, out);
 }
 
+/**
+ * The window of the document before `tr`, in the indices of the document after it: it keeps its first
+ * block and its length (what it shows is measured again at the next frame).
+ */
+function mappedWindow(win: BlockWindow, tr: Transaction): BlockWindow {
+  const before = tr.before;
+  const after = tr.doc;
+  const indexAfter = (index: number) => {
+    if (index < 0 || index >= before.childCount) return Math.min(index, after.childCount - 1);
+    let pos = 0;
+    for (let k = 0; k < index; k++) pos += before.child(k).nodeSize;
+    const mapped = Math.min(tr.mapping.map(pos, -1), after.content.size);
+    return Math.min(after.childCount - 1, after.resolve(mapped).index(0));
+  };
+  const from = indexAfter(win.from);
+  const to = Math.min(after.childCount - 1, from + Math.max(0, win.to - win.from));
+  const pinned = win.pinned === null ? null : indexAfter(win.pinned);
+  return { from, to, pinned };
+}
+
 // Summed heights per document; a height measured later renews them.
 const offsetsOf = new WeakMap<PMNode, { offsets: Float64Array; version: number }>();
 // The document each document was made from, so that its sums are renewed only where it changed.
@@ -196,7 +216,11 @@ export function blockWindowing(): Plugin<BlockWindow> {
         previousStateOf.set(newState, { state: oldState, tr });
         if (tr.docChanged) previousOf.set(tr.doc, tr.before);
         const next = tr.getMeta(blockWindowKey) as Partial<BlockWindow> | undefined;
-        return next ? { ...value, ...next } : value;
+        if (next) return { ...value, ...next };
+        // Blocks put in or taken out before the window move it: it follows its blocks.
+        return tr.docChanged && tr.before.childCount !== tr.doc.childCount
+          ? mappedWindow(value, tr)
+          : value;
       },
     },
     props: { decorations },

@@ -90,9 +90,12 @@ function foldableStretches(view: EditorView): [number, number][] {
     start = -1;
     size = 0;
   };
+  // The blocks holding the selection stay as they are, wherever the window is.
+  const { selection } = view.state;
+  const held = new Set([selection.$from.index(0), selection.$to.index(0)]);
   for (let i = 0; i < doc.childCount; i++) {
     const node = doc.child(i);
-    const far = i < from - FAR_BLOCKS || i > to + FAR_BLOCKS;
+    const far = (i < from - FAR_BLOCKS || i > to + FAR_BLOCKS) && !held.has(i);
     if (!far || !isFoldable(node)) {
       close(i - 1);
       continue;
