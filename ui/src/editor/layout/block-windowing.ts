@@ -9,7 +9,7 @@ import {
 } from 'prosemirror-view';
 import { scrollingAncestor } from './block-geometry';
 import type { NodeViewTable } from '../views/node-view-registry';
-import { runParts } from '../../markdown/index';
+import { isRun, runParts } from '../../markdown/index';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
@@ -71,7 +71,10 @@ function windowed(state: EditorState): { set: DecorationSet; layout: WindowLayou
   if (!win || doc.childCount === 0) return null;
   const wanted = new Set<number>();
   const last = doc.childCount - 1;
-  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++) wanted.add(i);
+  // A run stands for many screens of source: drawing it would cost more than unfolding it, which
+  // the window's coming does at once; until then it is a spacer.
+  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++)
+    if (!isRun(doc.child(i))) wanted.add(i);
   const { selection } = state;
   for (const pos of [selection.anchor, selection.head]) {
     wanted.add(Math.min(last, doc.resolve(pos).index(0)));
