@@ -24,7 +24,7 @@ import {
 } from '../../markdown/index';
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
-import { blockWindowKey, keepHeight, type BlockWindow } from '../layout/block-windowing';
+import { blockWindowKey, keepHeight } from '../layout/block-windowing';
 
 /**
  * Meta of the transactions that put parsed blocks in place of source placeholders, and that fold far
@@ -53,6 +53,8 @@ const SLICE_MAX_MS = 40;
 const FINISH_SLICE_MS = 12;
 /** Blocks around the rendered window that are unfolded and parsed first. */
 const NEAR_BLOCKS = 40;
+/** Time after a key press or a caret move during which nothing is done ahead on the page. */
+const TYPING_PAUSE_MS = 400;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
 
@@ -123,9 +125,12 @@ function foldableStretches(view: EditorView): [number, number][] {
     start = -1;
     size = 0;
   };
+  // The blocks holding the selection stay as they are, wherever the window is.
+  const { selection } = view.state;
+  const held = new Set([selection.$from.index(0), selection.$to.index(0)]);
   for (let i = 0; i < doc.childCount; i++) {
     const node = doc.child(i);
-    const far = i < from - FAR_BLOCKS || i > to + FAR_BLOCKS;
+    const far = (i < from - FAR_BLOCKS || i > to + FAR_BLOCKS) && !held.has(i);
     if (!far || !isFoldable(node)) {
       close(i - 1);
       continue;
@@ -157,6 +162,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   let task: IdleHandle | null = null;
   let soon: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
+  let lastInput = -Infinity;
+  // Set while this feature's own transactions are applied: they are not the user's input.
+  let own = false;
+  const typing = () => performance.now() - lastInput < TYPING_PAUSE_MS;
   let pool: ParsePool<PMNode> | null = null;
   /** Placeholders with a worker, and the syntax trees workers gave back, not used yet. */
   const sent = new Set<PMNode>();
@@ -176,6 +185,15 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
 
   const schedule = () => {
     if (!task && !stopped) task = whenIdle(slice);
+  };
+  /** Tries again once `ms` have passed. */
+  const later = (ms: number) => {
+    if (task || stopped) return;
+    const id = setTimeout(() => {
+      task = null;
+      schedule();
+    }, ms);
+    task = { cancel: () => clearTimeout(id) };
   };
   // Trees from workers are finished in short slices one after the other, not only when the browser
   // calls the page idle (once a frame at most): the page still gets the thread back between them.
@@ -284,10 +302,13 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       const end = starts[to] + doc.child(to).nodeSize;
       tr.replaceWith(starts[from], end, nodes);
     }
-    const win = blockWindowKey.getState(view.state);
-    if (win) tr.setMeta(blockWindowKey, shiftedWindow(win, changes));
     tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
-    ctx.dispatch(tr);
+    own = true;
+    try {
+      ctx.dispatch(tr);
+    } finally {
+      own = false;
+    }
   };
 
   /** One slice of the page's part; `treesOnly`: only workers' trees finished inside runs. */
@@ -305,6 +326,11 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     const doc = view.state.doc;
     const workers = workersUsable();
     if (treesOnly) {
+      // Work ahead waits while the user types.
+      if (typing()) {
+        later(TYPING_PAUSE_MS);
+        return;
+      }
       if (workers && finishInRuns(view, deadline)) scheduleSoon();
       // What the window needs (unfolding, placing near parts) goes on when the page is idle.
       if (trees.size > 0) schedule();
@@ -323,9 +349,16 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
     );
     // Then placeholders of the rest parsed by workers, or without workers, those nearest the window.
+    // Work ahead waits while the user types: parsing one unit here can take longer than a frame.
+    const pause = typing();
     const order = near.length
       ? near
-      : indicesByDistance(view, (node) => isPendingSection(node) && (!workers || trees.has(node)));
+      : pause
+        ? []
+        : indicesByDistance(
+            view,
+            (node) => isPendingSection(node) && (!workers || trees.has(node)),
+          );
     for (const index of order) {
       const node = doc.child(index);
       const tree = treeOf(node);
@@ -358,6 +391,11 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     if (folds.length) {
       replace(view, folds);
       next();
+      return;
+    }
+    if (pause) {
+      later(TYPING_PAUSE_MS);
+      pool?.wake();
       return;
     }
     // Then placeholders inside runs: their trees from workers finished in place, or without workers
@@ -438,6 +476,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         plugin: new Plugin({
           view: () => ({
             update(view, before) {
+              const moved =
+                view.state.doc !== before.doc || !view.state.selection.eq(before.selection);
+              if (moved && !own) lastInput = performance.now();
               // Scrolling moves the window: what is near and what is far changes.
               if (blockWindowKey.getState(view.state) !== blockWindowKey.getState(before)) {
                 schedule();
@@ -458,26 +499,4 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       soon = null;
     },
   };
-}
-
-/**
- * The rendered window once `changes` (top-level blocks `from`…`to` of the document before, replaced by
- * `nodes`) are made: the blocks rendered before stay rendered, a change inside the window is rendered
- * whole. Left as it was, the window's indices would point at other blocks until the next frame, and
- * the blocks on screen would be drawn anew.
- */
-function shiftedWindow(
-  win: BlockWindow,
-  changes: readonly { from: number; to: number; nodes: readonly PMNode[] }[],
-): BlockWindow {
-  let { from, to, pinned } = win;
-  for (const change of changes) {
-    const added = change.nodes.length - (change.to - change.from + 1);
-    if (change.to < win.from) {
-      from += added;
-      to += added;
-    } else if (change.from <= win.to) to += added;
-    if (pinned !== null && win.pinned !== null && change.to < win.pinned) pinned += added;
-  }
-  return { from, to: Math.max(from, to), pinned };
 }
