@@ -29,8 +29,10 @@ export {
   LAZY_MIN_CHARS,
 } from './lazy-sections';
 export {
+  blocksStoodFor,
   expandPlaceholder,
   foldBlocks,
+  renewRun,
   isFoldable,
   isRun,
   parseInsideRun,
