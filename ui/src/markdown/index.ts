@@ -30,6 +30,7 @@ export {
 } from './lazy-sections';
 export {
   blocksStoodFor,
+  holdsFarParts,
   expandPlaceholder,
   foldBlocks,
   renewRun,

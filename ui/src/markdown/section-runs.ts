@@ -249,3 +249,9 @@ export function unfoldEverything(doc: PMNode): PMNode {
   const unfolded = changed ? markdownSchema.node('doc', null, out) : doc;
   return expandAllSections(unfolded);
 }
+
+/** Whether `baseline` still holds far parts of a long text (placeholders or runs): parsing the text
+ *  again would parse them all, so a save keeps writing against this baseline. */
+export function holdsFarParts(baseline: Baseline): boolean {
+  return baseline.blocks.some((node) => isPendingSection(node) || runs.has(node));
+}

@@ -31,6 +31,7 @@ import {
   type ConflictRecord,
 } from './conflict';
 import {
+  baselineAfterSave,
   currentBody,
   frontMatterLines,
   isReplaceable,
@@ -1170,7 +1171,14 @@ export class ShellController {
     before: ActiveDocument,
   ): void {
     const plainText = isPlainTextPath(target);
-    const { document } = loadDocument(target, text, mtime, size, plainText);
+    const { document } = loadDocument(
+      target,
+      text,
+      mtime,
+      size,
+      plainText,
+      baselineAfterSave(before, plainText),
+    );
     this.lastKnown = mtime;
     this.acknowledged = mtime;
     const tabs = this.state.tabs.map((tab) =>
