@@ -32,7 +32,7 @@ const BUDGET_MINUTES: Record<EngineName, number> = {
 function keysFor(engine: EngineName, bytes: number): number {
   if (engine === 'Chromium') return Number(env('BENCH_KEYS', '40'));
   return Number(
-    bytes > 6e6 ? env('BENCH_WEBKIT_KEYS_LARGE', '10') : env('BENCH_WEBKIT_KEYS', '20'),
+    bytes > 6e6 ? env('BENCH_WEBKIT_KEYS_LARGE', '20') : env('BENCH_WEBKIT_KEYS', '20'),
   );
 }
 

@@ -44,6 +44,8 @@ interface Cell {
   met: boolean | null;
   /** Shown instead of met/NOT met. */
   verdict?: string;
+  /** Shown instead of the value. */
+  shown?: string;
 }
 
 interface Row {
@@ -53,7 +55,8 @@ interface Row {
   cell(figures: CaseFigures | undefined, engine: EngineName): Cell;
 }
 
-const n = (value: number | undefined) => (value === undefined ? Number.NaN : value);
+// A NaN comes back from the program window as null (its answers are JSON).
+const n = (value: number | null | undefined) => (value == null ? Number.NaN : value);
 const below = (value: number, limit: number) => Number.isFinite(value) && value < limit;
 
 function rowsFor(cases: CaseFigures[]): Row[] {
@@ -94,7 +97,13 @@ function rowsFor(cases: CaseFigures[]): Row[] {
       goal: `  (a) background parsing done (< ${limit})`,
       cell: (f) => {
         const value = n(f?.values.allParsed);
-        return { value, reference: n(f?.values.plainFirstPaint), met: below(value, limit) };
+        const watched = n(f?.values.parseWatched);
+        return {
+          value,
+          reference: n(f?.values.plainFirstPaint),
+          met: below(value, limit),
+          shown: Number.isNaN(value) && watched > 0 ? `> ${watched}` : undefined,
+        };
       },
     });
     rows.push({
@@ -116,8 +125,9 @@ function rowsFor(cases: CaseFigures[]): Row[] {
   }
   for (const c of cases.filter((c) => c.plan.keys > 0)) {
     for (const [editor, name] of [
-      ['rich', 'rich editor'],
-      ['split', 'split mode'],
+      ['rich', 'rich editor alone'],
+      ['app', 'app, edit mode'],
+      ['split', 'app, split mode'],
     ] as const) {
       for (const [p, limit] of [
         [0.5, 16],
@@ -218,7 +228,8 @@ export function printGoalTable(engines: EngineFigures[]): void {
         e.engine,
       );
       const reference = cell.reference === null ? '—'.padStart(7) : num(cell.reference);
-      return `${num(cell.value, 16)} ${reference} ${ratio(cell.value, cell.reference)}  ${verdict(cell)}`;
+      const value = cell.shown?.padStart(16) ?? num(cell.value, 16);
+      return `${value} ${reference} ${ratio(cell.value, cell.reference)}  ${verdict(cell)}`;
     });
     console.log(`${row.goal.padEnd(width)}| ${cells.join('| ')}`);
   }
@@ -261,14 +272,17 @@ export function printDetails(e: EngineFigures): void {
   for (const c of e.cases) {
     const v = c.values;
     console.log(
-      `  ${c.label.padEnd(17)} ${num(n(v.blocks), 7)} ${num(n(v.pendingAtPaint), 7)} ${num(n(v.plainFirstPaint), 9)} ${num(n(v.richFirstPaint), 11)} ${num(n(v.allParsed), 11)}  ${num(n(v.jumpOpen), 10)} /${num(n(v.jumpMiddle))} /${num(n(v.jumpEnd))} ${num(n(v.richLongestTask), 13)} /${num(n(v.plainLongestTask))}`,
+      `  ${c.label.padEnd(17)} ${num(n(v.blocks), 7)} ${num(n(v.pendingAtPaint), 7)} ${num(n(v.plainFirstPaint), 9)} ${num(n(v.richFirstPaint), 11)} ${Number.isNaN(n(v.allParsed)) && n(v.parseWatched) > 0 ? `> ${v.parseWatched}`.padStart(11) : num(n(v.allParsed), 11)}  ${num(n(v.jumpOpen), 10)} /${num(n(v.jumpMiddle))} /${num(n(v.jumpEnd))} ${num(n(v.richLongestTask), 13)} /${num(n(v.plainLongestTask))}`,
     );
   }
   for (const c of e.cases.filter((c) => c.plan.keys > 0)) {
     const line = (name: string, keys: KeySample[]) =>
       `${name} ${num(paint(keys, 0.5), 5)} /${num(paint(keys, 0.95), 5)} (work ${num(work(keys, 0.5), 5)})`;
     console.log(
-      `  ${c.label}: ${c.plan.keys} keys, key→paint p50/p95 ms: ${line('rich', c.keys.rich)}  ${line('split', c.keys.split)}  ${line('CodeMirror', c.keys.plain)}; split source pane caught up ${num(n(c.values.splitSourceAfter), 5)} ms after the last key`,
+      `  ${c.label}: ${c.plan.keys} keys each, key→paint p50/p95 ms: ${line('rich editor', c.keys.rich)}  ${line('CodeMirror', c.keys.plain)}`,
+    );
+    console.log(
+      `  ${c.label}: in the application: ${line('split mode', c.keys.split)}  ${line('edit mode', c.keys.app)}; the source pane had the keys ${num(n(c.values.splitSourceAfter), 5)} ms after the last one`,
     );
   }
   for (const c of e.cases.filter((c) => c.plan.largest)) {

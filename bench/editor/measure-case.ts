@@ -23,7 +23,8 @@ export interface CaseFigures {
   label: string;
   /** Named figures in ms (memory in bytes); a missing one reads as NaN. */
   values: Record<string, number>;
-  keys: Record<'rich' | 'plain' | 'split', KeySample[]>;
+  /** Rich editor alone, bare CodeMirror, split mode and edit mode in the application. */
+  keys: Record<'rich' | 'plain' | 'split' | 'app', KeySample[]>;
   memoryWhat: string | null;
   /** How the longest task was found: 'longtask' entries or the largest gap between frames. */
   taskMethod: string | null;
@@ -35,8 +36,12 @@ const JUMP_LIMIT_MS = 15000;
 const KEY_LIMIT_MS = 15000;
 const SHORT_MS = 20000;
 
-const typedText = (count: number) =>
-  Array.from({ length: count }, (_, i) => (i % 8 === 7 ? ' ' : 'x')).join('');
+// A NaN comes back from the program window as null (its answers are JSON).
+const n = (value: number | null | undefined) => (value == null ? Number.NaN : value);
+
+/** The keys of one typing run: words of seven `letter`s. */
+const typedText = (count: number, letter = 'x') =>
+  Array.from({ length: count }, (_, i) => (i % 8 === 7 ? ' ' : letter)).join('');
 
 /** Runs `work`, keeping its figures; a failure becomes a note and leaves them NaN. */
 async function attempt(figures: CaseFigures, what: string, work: () => Promise<void>) {
@@ -49,9 +54,9 @@ async function attempt(figures: CaseFigures, what: string, work: () => Promise<v
 }
 
 /** Types `count` keys, each once the one before has painted; the samples of the keys. */
-async function typeKeys(steps: PageSteps, count: number): Promise<KeySample[]> {
+async function typeKeys(steps: PageSteps, typed: string): Promise<KeySample[]> {
   await steps.run('takeKeys', [], SHORT_MS);
-  const typed = typedText(count);
+  const count = typed.length;
   for (let i = 0; i < count; i++) {
     await steps.press(typed[i]);
     const painted = await steps.run<boolean>(
@@ -73,7 +78,7 @@ export async function measureCase(
     plan,
     label: caseLabel(plan.which),
     values: {},
-    keys: { rich: [], plain: [], split: [] },
+    keys: { rich: [], plain: [], split: [], app: [] },
     memoryWhat: null,
     taskMethod: null,
     notes: [],
@@ -118,7 +123,7 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'CodeMirror: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.plain = await typeKeys(s, plan.keys);
+          figures.keys.plain = await typeKeys(s, typed);
           if (!(await s.run<boolean>('holdsTyped', [typed], SHORT_MS)))
             figures.notes.push('CodeMirror: the typed keys are not in the line with the caret');
         });
@@ -150,10 +155,13 @@ export async function measureCase(
           v.pendingLeft = status.pending;
           v.richLongestTask = status.longestTask;
           figures.taskMethod = status.method;
-          if (!Number.isFinite(status.allParsed))
+          if (!Number.isFinite(status.allParsed)) {
+            // Still parsing when the watch ended: the figure is more than the watch lasted.
+            if (status.pending > 0) v.parseWatched = plan.parseLimitMs;
             figures.notes.push(
               `rich editor: ${status.pending} placeholders still pending after ${plan.parseLimitMs / 1000} s`,
             );
+          }
         } finally {
           v.richPeakMemory = await memory.stop();
         }
@@ -162,23 +170,11 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'rich editor: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.rich = await typeKeys(s, plan.keys);
+          figures.keys.rich = await typeKeys(s, typed);
           if (!(await s.run<boolean>('holdsTyped', [typed], SHORT_MS)))
             figures.notes.push(
               'rich editor: the typed keys are not in the paragraph with the caret',
             );
-        });
-
-      if (plan.largest)
-        await attempt(figures, 'rich editor: serialising after an edit', async () => {
-          const saved = await s.long<{
-            serialise: number;
-            replacedChars: number;
-            keptEdit: boolean;
-          }>('serialiseAfterEdit', [], 60000);
-          v.serialise = saved.serialise;
-          v.serialiseReplaced = saved.replacedChars;
-          if (!saved.keptEdit) figures.notes.push('serialising: the edit is missing from the text');
         });
 
       await attempt(figures, 'rich editor: jumps after the first screen', async () => {
@@ -193,6 +189,19 @@ export async function measureCase(
         v.jumpMiddle = jumped.middle.wait;
         v.jumpEnd = jumped.end.wait;
       });
+
+      // In the editor the jumps left open: the edit is the only one it has had.
+      if (plan.largest)
+        await attempt(figures, 'rich editor: serialising after an edit', async () => {
+          const saved = await s.long<{
+            serialise: number;
+            replacedChars: number;
+            keptEdit: boolean;
+          }>('serialiseAfterEdit', [], 60000);
+          v.serialise = saved.serialise;
+          v.serialiseReplaced = saved.replacedChars;
+          if (!saved.keptEdit) figures.notes.push('serialising: the edit is missing from the text');
+        });
 
       if (plan.largest) {
         await attempt(figures, 'source editor: open', async () => {
@@ -212,7 +221,7 @@ export async function measureCase(
     }
   }
 
-  if (plan.keys > 0 && which.variant === 'note') await measureSplit(engine, plan, budget, figures);
+  if (plan.keys > 0 && which.variant === 'note') await measureApp(engine, plan, budget, figures);
   return figures;
 }
 
@@ -233,72 +242,86 @@ async function waitParsed(s: PageSteps, limitMs: number) {
   }
 }
 
-/**
- * The real application with the body as its document, in split mode: keys typed into the rich pane
- * in the middle of the document; with the largest body, then saved.
- */
-async function measureSplit(engine: Engine, plan: CasePlan, budget: Budget, figures: CaseFigures) {
-  const v = figures.values;
+/** Runs `work` in the real application with the body as its document, in a session of its own. */
+async function inApplication(
+  engine: Engine,
+  plan: CasePlan,
+  budget: Budget,
+  figures: CaseFigures,
+  what: string,
+  work: (s: PageSteps, file: string, folder: string) => Promise<void>,
+) {
   const folder = mkdtempSync(join(tmpdir(), 'zarvel-editor-bench-'));
   const file = engine.name === 'Chromium' ? 'editor-bench.md' : join(folder, 'editor-bench.md');
-  const typed = typedText(plan.keys);
-  let steps: PageSteps | null = null;
   try {
-    await attempt(figures, 'application: open', async () => {
+    let steps: PageSteps | null = null;
+    await attempt(figures, `application (${what}): open`, async () => {
       steps = new PageSteps(await engine.appWith(file, plan.which), engine, budget);
     });
     if (!steps) return;
     const s: PageSteps = steps;
     try {
-      await attempt(figures, 'application: split mode typing', async () => {
+      await attempt(figures, `application (${what})`, async () => {
         await s.long('app.shown', [file, OPEN_LIMIT_MS], OPEN_LIMIT_MS + 5000);
-        await s.long('app.enterSplit', [OPEN_LIMIT_MS], OPEN_LIMIT_MS + 5000);
-        await s.long('app.caretInMiddle', [60000], 65000);
-        figures.keys.split = await typeKeys(s, plan.keys);
-        const arrived = await s.long<{ inRich: boolean; sourceAfter: number }>(
-          'app.typedArrived',
-          [typed, 30000],
-          35000,
-        );
-        v.splitSourceAfter = arrived.sourceAfter;
-        if (!arrived.inRich)
-          figures.notes.push('split: the typed keys are not in the rich paragraph');
-        if (!Number.isFinite(arrived.sourceAfter))
-          figures.notes.push('split: the typed keys never reached the source pane');
+        await work(s, file, folder);
       });
-      // The browser fallback's store is no disk: only the program window saves for real.
-      if (plan.largest && engine.name === 'WebKitGTK')
-        await attempt(figures, 'application: save', async () => {
-          if (figures.keys.split.length !== plan.keys)
-            throw new Error('skipped, the document was not edited');
-          const saved = await s.long<{
-            ok: boolean;
-            total: number;
-            serialise: number;
-            write: number;
-            rest: number;
-          }>('app.save', [], 120000);
-          v.saveTotal = saved.total;
-          v.saveSerialise = saved.serialise;
-          v.saveWrite = saved.write;
-          v.saveRest = saved.rest;
-          if (!saved.ok) figures.notes.push('save: the document is not clean after the save');
-          const original = benchText(plan.which);
-          const written = readFileSync(file, 'utf8');
-          if (written.length !== original.length + plan.keys || !written.includes(typed))
-            figures.notes.push(
-              `save: the file holds ${written.length} characters, expected ${original.length + plan.keys} with the typed keys`,
-            );
-          v.hostWrite = await s.long<number>(
-            'app.hostWrite',
-            [join(folder, 'editor-bench-copy.md'), plan.which],
-            120000,
-          );
-        });
     } finally {
       await s.close().catch(() => undefined);
     }
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+/**
+ * The real application with the body as its document: keys typed into the rich pane in the middle
+ * of the document in edit mode (the rich editor alone, as the application shows it) and, in another
+ * session, in split mode; with the largest body, the split session then saves (an edit of one
+ * paragraph).
+ */
+async function measureApp(engine: Engine, plan: CasePlan, budget: Budget, figures: CaseFigures) {
+  const v = figures.values;
+  await inApplication(engine, plan, budget, figures, 'edit mode', async (s) => {
+    const typed = typedText(plan.keys, 'y');
+    await s.long('app.caretInMiddle', [60000], 65000);
+    figures.keys.app = await typeKeys(s, typed);
+    if (!(await s.run<boolean>('app.typedInRich', [typed], SHORT_MS)))
+      figures.notes.push('edit mode: the typed keys are not in the rich editor');
+  });
+  await inApplication(engine, plan, budget, figures, 'split mode', async (s, file, folder) => {
+    const typed = typedText(plan.keys);
+    await s.long('app.enterSplit', [OPEN_LIMIT_MS], OPEN_LIMIT_MS + 5000);
+    await s.long('app.caretInMiddle', [60000], 65000);
+    figures.keys.split = await typeKeys(s, typed);
+    if (!(await s.run<boolean>('app.typedInRich', [typed], SHORT_MS)))
+      figures.notes.push('split: the typed keys are not in the rich editor');
+    v.splitSourceAfter = await s.long<number>('app.sourceHas', [typed, 30000], 35000);
+    if (!Number.isFinite(n(v.splitSourceAfter)))
+      figures.notes.push('split: the typed keys never reached the source pane');
+    // The browser fallback's store is no disk: only the program window saves for real.
+    if (!plan.largest || engine.name !== 'WebKitGTK') return;
+    const saved = await s.long<{
+      ok: boolean;
+      total: number;
+      serialise: number;
+      write: number;
+      rest: number;
+    }>('app.save', [], 120000);
+    v.saveTotal = saved.total;
+    v.saveSerialise = saved.serialise;
+    v.saveWrite = saved.write;
+    v.saveRest = saved.rest;
+    if (!saved.ok) figures.notes.push('save: the document is not clean after the save');
+    const original = benchText(plan.which);
+    const written = readFileSync(file, 'utf8');
+    if (written.length !== original.length + plan.keys || !written.includes(typed))
+      figures.notes.push(
+        `save: the file holds ${written.length} characters, expected ${original.length + plan.keys} with the typed keys`,
+      );
+    v.hostWrite = await s.long<number>(
+      'app.hostWrite',
+      [join(folder, 'editor-bench-copy.md'), plan.which],
+      120000,
+    );
+  });
 }

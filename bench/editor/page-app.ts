@@ -1,9 +1,12 @@
 // Runs inside the application's page: drives the real application (its document manager, which
 // tests reach as window.__zarvelShell) to split mode and through a save, and times the save's parts.
+import type { Node as PMNode } from 'prosemirror-model';
 import { benchText, type BenchCase } from './bench-texts';
-import { frames, nextFrame } from './page-probes';
+import { afterPaint, frames } from './page-probes';
 
 interface Shell {
+  /** The rich editor's handle (a private field of the document manager, read for checks only). */
+  rich?: { getDocument(): PMNode | null } | null;
   open(path: string): Promise<boolean>;
   setMode(mode: 'source' | 'mixed' | 'edit' | 'browse'): void;
   save(saveAs: boolean): Promise<boolean>;
@@ -24,13 +27,17 @@ interface Host {
 const shell = () => (window as unknown as { __zarvelShell: Shell }).__zarvelShell;
 const host = () => (window as unknown as { __zarvelHostAdapter: Host }).__zarvelHostAdapter;
 
+/**
+ * Checks once a frame, after its rendering (the block windowing updates in a frame callback of its
+ * own, whose order with this one's is not known), until `check` gives something.
+ */
 async function until<T>(check: () => T | null | false, limitMs: number, what: string): Promise<T> {
   const deadline = performance.now() + limitMs;
   for (;;) {
     const value = check();
     if (value) return value;
     if (performance.now() > deadline) throw new Error(`timed out: ${what}`);
-    await nextFrame();
+    await afterPaint();
   }
 }
 
@@ -76,8 +83,9 @@ export async function enterSplit(limitMs: number): Promise<boolean> {
 
 /**
  * Scrolls the rich pane to the middle of the document and puts the caret into the text of a parsed
- * paragraph in view (paragraphs of a narrow pane are taller than it: any point inside one will do),
- * found and placed in one step, since parts above it may still be parsed and move it.
+ * paragraph in view (paragraphs of a narrow pane are taller than it: any point inside one will do,
+ * in a quote or a list too), found and placed in one step, since parts above it may still be parsed
+ * and move it.
  */
 export async function caretInMiddle(limitMs: number): Promise<boolean> {
   const pane = richPane()!;
@@ -92,7 +100,8 @@ export async function caretInMiddle(limitMs: number): Promise<boolean> {
         );
         const node = range?.startContainer;
         if (!range || !node || node.nodeType !== Node.TEXT_NODE) continue;
-        if (!node.parentElement?.closest('.md-rich-pane .ProseMirror > p')) continue;
+        const paragraph = node.parentElement?.closest('.md-rich-pane .ProseMirror p');
+        if (!paragraph || paragraph.closest('.md-source-section')) continue;
         richEditable()!.focus({ preventScroll: true });
         window.getSelection()!.collapse(node, range.startOffset);
         return true;
@@ -106,23 +115,25 @@ export async function caretInMiddle(limitMs: number): Promise<boolean> {
   return true;
 }
 
-/**
- * Whether the keys typed into the rich pane reached the paragraph with the caret and, through the
- * split sync, the source pane; and how long after this call the source pane had them.
- */
-export async function typedArrived(typed: string, limitMs: number) {
-  const anchor = window.getSelection()?.anchorNode ?? null;
-  const block = anchor?.parentElement?.closest('.ProseMirror > *') ?? null;
-  const inRich = block?.textContent?.includes(typed) ?? false;
+/** Whether a block of the rich editor's document holds the typed keys. */
+export function typedInRich(typed: string): boolean {
+  const doc = shell().rich?.getDocument();
+  let found = false;
+  doc?.forEach((block) => {
+    found ||= block.textContent.includes(typed);
+  });
+  return found;
+}
+
+/** How long after this call the source pane's text held the typed keys (NaN: not within the limit). */
+export async function sourceHas(typed: string, limitMs: number): Promise<number> {
   const t0 = performance.now();
-  let inSource = Number.NaN;
   try {
     await until(() => shell().getState().sourceText?.includes(typed), limitMs, 'the source pane');
-    inSource = performance.now() - t0;
+    return performance.now() - t0;
   } catch {
-    // reported as NaN
+    return Number.NaN;
   }
-  return { inRich, sourceAfter: inSource };
 }
 
 /**

@@ -16,7 +16,7 @@ import {
 } from '../../ui/src/markdown/index';
 import { SourceEditorCore } from '../../ui/src/source/source-editor-core';
 import { benchText, type BenchCase } from './bench-texts';
-import { Responsiveness, afterPaint, frames, nextFrame } from './page-probes';
+import { Responsiveness, afterPaint, frames } from './page-probes';
 
 const OVERLAY_ID = 'editor-bench-overlay';
 
@@ -214,13 +214,13 @@ async function jump(fraction: number, limitMs: number) {
   const { view, scroller } = rich!;
   const t0 = performance.now();
   scroller.scrollTop = Math.round(fraction * (scroller.scrollHeight - scroller.clientHeight));
+  // Looked at right after each frame's paint: what is there then is what that frame showed (the
+  // block windowing renders in a frame callback of its own, before the paint).
   for (;;) {
-    await nextFrame();
+    const painted = await afterPaint();
     const seen = blockInView(view, scroller);
-    if (seen.parsed) {
-      const painted = await afterPaint();
+    if (seen.parsed)
       return { wait: painted - t0, block: seen.index, pending: pendingCount(view.state.doc) };
-    }
     if (performance.now() - t0 > limitMs)
       return { wait: Number.NaN, block: seen.index, pending: pendingCount(view.state.doc) };
   }

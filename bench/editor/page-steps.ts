@@ -69,7 +69,14 @@ export class PageSteps {
       );
       while (Date.now() < until) {
         await sleep(this.engine.pollMs);
-        const outcome = await this.runner.evaluate<Outcome<T>>(`window.editorBench.result(${id})`);
+        let outcome: Outcome<T>;
+        try {
+          outcome = await this.runner.evaluate<Outcome<T>>(`window.editorBench.result(${id})`);
+        } catch (error) {
+          // A page busy with one long task answers nothing until it ends: ask again.
+          if (Date.now() < until) continue;
+          throw error;
+        }
         if (!outcome.done) continue;
         if ('error' in outcome) throw new Error(`${name}: ${outcome.error}`);
         return outcome.value;

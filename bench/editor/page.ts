@@ -29,7 +29,8 @@ function start(name: string, ...args: unknown[]): number {
   const id = next++;
   const step = steps[name] as ((...args: unknown[]) => unknown) | undefined;
   outcomes.set(id, { done: false });
-  Promise.resolve()
+  // In a task of its own: the automation call that started it has its answer before the step runs.
+  new Promise<void>((resolve) => setTimeout(resolve, 0))
     .then(() => {
       if (!step) throw new Error(`no step ${name}`);
       return step(...args);
