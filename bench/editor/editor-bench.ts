@@ -7,7 +7,8 @@
 // Environment: BENCH_SIZES (bytes, comma-separated), BENCH_DEFINITIONS (bytes of the body with
 // definitions, 0 for none), BENCH_KEYS (keys per editor in Chromium), BENCH_WEBKIT_KEYS and
 // BENCH_WEBKIT_KEYS_LARGE (in the program window, up to 5 MB and above), BENCH_ENGINES,
-// BENCH_PARSE_LIMIT_MS, BENCH_CHROMIUM_MINUTES and BENCH_WEBKIT_MINUTES (each engine's budget).
+// BENCH_PARSE_LIMIT_MS, BENCH_TYPING_SECONDS (the longest one run of typing may take), and
+// BENCH_CHROMIUM_MINUTES and BENCH_WEBKIT_MINUTES (each engine's budget).
 import { existsSync } from 'node:fs';
 import { test } from 'vitest';
 import { zarvelBinary } from '../../e2e/desktop/harness';
@@ -23,6 +24,7 @@ const SIZES = env('BENCH_SIZES', '1400000,5000000,20000000').split(',').map(Numb
 const DEFINITIONS = Number(env('BENCH_DEFINITIONS', '5000000'));
 const ENGINES = env('BENCH_ENGINES', 'Chromium,WebKitGTK').split(',') as EngineName[];
 const PARSE_LIMIT_MS = Number(env('BENCH_PARSE_LIMIT_MS', '30000'));
+const TYPING_CAP_MS = Number(env('BENCH_TYPING_SECONDS', '30')) * 1000;
 const BUDGET_MINUTES: Record<EngineName, number> = {
   Chromium: Number(env('BENCH_CHROMIUM_MINUTES', '5')),
   WebKitGTK: Number(env('BENCH_WEBKIT_MINUTES', '9')),
@@ -50,6 +52,7 @@ function plans(engine: EngineName): CasePlan[] {
     keys: which.variant === 'note' && typed(which.bytes) ? keysFor(engine, which.bytes) : 0,
     largest: which.variant === 'note' && which.bytes === largest,
     parseLimitMs: PARSE_LIMIT_MS,
+    typingCapMs: TYPING_CAP_MS,
   }));
 }
 

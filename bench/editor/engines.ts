@@ -128,9 +128,21 @@ function residentBytes(pid: number): number {
 }
 
 export async function webkitEngine(script: string): Promise<Engine> {
-  const driver = await Driver.start();
+  let driver = await Driver.start();
+  /** A session; a driver that stopped answering (a session ended mid-call can take it down) is replaced. */
+  async function startSession(args: string[]): Promise<Session> {
+    try {
+      return await driver.session(args);
+    } catch (error) {
+      if (!/ECONNREFUSED|ECONNRESET|no answer/.test(String(error))) throw error;
+      await driver.stop().catch(() => undefined);
+      driver = await Driver.start();
+      return driver.session(args);
+    }
+  }
   async function programPage(args: string[]): Promise<Runner> {
-    const session: Session = await driver.session(args);
+    const session: Session = await startSession(args);
+    const own = driver;
     try {
       await session.waitFor('return window.__zarvelShell !== undefined', 60000);
       await session.execute(`${script}; return true;`);
@@ -138,7 +150,7 @@ export async function webkitEngine(script: string): Promise<Engine> {
       await session.close().catch(() => undefined);
       throw error;
     }
-    const pid = webProcessOf(driver);
+    const pid = webProcessOf(own);
     return {
       engine: 'WebKitGTK',
       evaluate: (expression) => session.evaluate(`return await (${expression});`),

@@ -277,9 +277,9 @@ export function printDetails(e: EngineFigures): void {
   }
   for (const c of e.cases.filter((c) => c.plan.keys > 0)) {
     const line = (name: string, keys: KeySample[]) =>
-      `${name} ${num(paint(keys, 0.5), 5)} /${num(paint(keys, 0.95), 5)} (work ${num(work(keys, 0.5), 5)})`;
+      `${name} ${num(paint(keys, 0.5), 5)} /${num(paint(keys, 0.95), 5)} (work ${num(work(keys, 0.5), 5)}${keys.length < c.plan.keys ? `; ${keys.length} keys` : ''})`;
     console.log(
-      `  ${c.label}: ${c.plan.keys} keys each, key→paint p50/p95 ms: ${line('rich editor', c.keys.rich)}  ${line('CodeMirror', c.keys.plain)}`,
+      `  ${c.label}: up to ${c.plan.keys} keys each (${c.plan.typingCapMs / 1000} s at most), key→paint p50/p95 ms: ${line('rich editor', c.keys.rich)}  ${line('CodeMirror', c.keys.plain)}`,
     );
     console.log(
       `  ${c.label}: in the application: ${line('split mode', c.keys.split)}  ${line('edit mode', c.keys.app)}; the source pane had the keys ${num(n(c.values.splitSourceAfter), 5)} ms after the last one`,

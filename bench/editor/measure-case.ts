@@ -16,6 +16,8 @@ export interface CasePlan {
   /** The largest body: also source mode, saving and memory. */
   largest: boolean;
   parseLimitMs: number;
+  /** Time one run of typing may take; the keys typed by then are the sample. */
+  typingCapMs: number;
 }
 
 export interface CaseFigures {
@@ -53,18 +55,23 @@ async function attempt(figures: CaseFigures, what: string, work: () => Promise<v
   }
 }
 
-/** Types `count` keys, each once the one before has painted; the samples of the keys. */
-async function typeKeys(steps: PageSteps, typed: string): Promise<KeySample[]> {
+/**
+ * Types the keys, each once the one before has painted, for at most `capMs` (a slow editor gets
+ * fewer keys, not a longer run); the samples of the keys typed.
+ */
+async function typeKeys(steps: PageSteps, typed: string, capMs: number): Promise<KeySample[]> {
   await steps.run('takeKeys', [], SHORT_MS);
-  const count = typed.length;
-  for (let i = 0; i < count; i++) {
-    await steps.press(typed[i]);
+  const started = Date.now();
+  let count = 0;
+  while (count < typed.length && Date.now() - started < capMs) {
+    await steps.press(typed[count]);
+    count++;
     const painted = await steps.run<boolean>(
       'waitKeys',
-      [i + 1, KEY_LIMIT_MS],
+      [count, KEY_LIMIT_MS],
       KEY_LIMIT_MS + 5000,
     );
-    if (!painted) throw new Error(`key ${i + 1} was not painted within ${KEY_LIMIT_MS} ms`);
+    if (!painted) throw new Error(`key ${count} was not painted within ${KEY_LIMIT_MS} ms`);
   }
   return steps.run<KeySample[]>('takeKeys', [], SHORT_MS);
 }
@@ -123,8 +130,9 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'CodeMirror: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.plain = await typeKeys(s, typed);
-          if (!(await s.run<boolean>('holdsTyped', [typed], SHORT_MS)))
+          figures.keys.plain = await typeKeys(s, typed, plan.typingCapMs);
+          const landed = typed.slice(0, figures.keys.plain.length);
+          if (!(await s.run<boolean>('holdsTyped', [landed], SHORT_MS)))
             figures.notes.push('CodeMirror: the typed keys are not in the line with the caret');
         });
 
@@ -170,8 +178,9 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'rich editor: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.rich = await typeKeys(s, typed);
-          if (!(await s.run<boolean>('holdsTyped', [typed], SHORT_MS)))
+          figures.keys.rich = await typeKeys(s, typed, plan.typingCapMs);
+          const landed = typed.slice(0, figures.keys.rich.length);
+          if (!(await s.run<boolean>('holdsTyped', [landed], SHORT_MS)))
             figures.notes.push(
               'rich editor: the typed keys are not in the paragraph with the caret',
             );
@@ -284,22 +293,23 @@ async function measureApp(engine: Engine, plan: CasePlan, budget: Budget, figure
   await inApplication(engine, plan, budget, figures, 'edit mode', async (s) => {
     const typed = typedText(plan.keys, 'y');
     await s.long('app.caretInMiddle', [60000], 65000);
-    figures.keys.app = await typeKeys(s, typed);
-    if (!(await s.run<boolean>('app.typedInRich', [typed], SHORT_MS)))
+    figures.keys.app = await typeKeys(s, typed, plan.typingCapMs);
+    const landed = typed.slice(0, figures.keys.app.length);
+    if (!(await s.run<boolean>('app.typedInRich', [landed], SHORT_MS)))
       figures.notes.push('edit mode: the typed keys are not in the rich editor');
   });
   await inApplication(engine, plan, budget, figures, 'split mode', async (s, file, folder) => {
-    const typed = typedText(plan.keys);
     await s.long('app.enterSplit', [OPEN_LIMIT_MS], OPEN_LIMIT_MS + 5000);
     await s.long('app.caretInMiddle', [60000], 65000);
-    figures.keys.split = await typeKeys(s, typed);
+    figures.keys.split = await typeKeys(s, typedText(plan.keys), plan.typingCapMs);
+    const typed = typedText(figures.keys.split.length);
     if (!(await s.run<boolean>('app.typedInRich', [typed], SHORT_MS)))
       figures.notes.push('split: the typed keys are not in the rich editor');
     v.splitSourceAfter = await s.long<number>('app.sourceHas', [typed, 30000], 35000);
     if (!Number.isFinite(n(v.splitSourceAfter)))
       figures.notes.push('split: the typed keys never reached the source pane');
     // The browser fallback's store is no disk: only the program window saves for real.
-    if (!plan.largest || engine.name !== 'WebKitGTK') return;
+    if (!plan.largest || engine.name !== 'WebKitGTK' || typed.length === 0) return;
     const saved = await s.long<{
       ok: boolean;
       total: number;
@@ -314,9 +324,9 @@ async function measureApp(engine: Engine, plan: CasePlan, budget: Budget, figure
     if (!saved.ok) figures.notes.push('save: the document is not clean after the save');
     const original = benchText(plan.which);
     const written = readFileSync(file, 'utf8');
-    if (written.length !== original.length + plan.keys || !written.includes(typed))
+    if (written.length !== original.length + typed.length || !written.includes(typed))
       figures.notes.push(
-        `save: the file holds ${written.length} characters, expected ${original.length + plan.keys} with the typed keys`,
+        `save: the file holds ${written.length} characters, expected ${original.length + typed.length} with the typed keys`,
       );
     v.hostWrite = await s.long<number>(
       'app.hostWrite',

@@ -179,31 +179,28 @@ export function parseStatus(): ParseWatch | null {
 }
 
 /**
- * The top-level block at the middle of the scroller's viewport (the last one when the text ends
- * above it), and whether it is shown parsed: rendered, not a windowing placeholder, and not a
- * source placeholder waiting to be parsed.
+ * The top-level block shown near the middle of the scroller's viewport (looked for a little above
+ * and below too, past the gaps between blocks and below the end of the text), and whether it is
+ * shown parsed: rendered, not a windowing placeholder, and not a source placeholder waiting to be
+ * parsed.
  */
 function blockInView(view: EditorView, scroller: HTMLElement): { index: number; parsed: boolean } {
-  const children = view.dom.children;
-  if (children.length === 0) return { index: -1, parsed: false };
   const box = scroller.getBoundingClientRect();
-  const middle = box.top + scroller.clientHeight / 2;
-  let lo = 0;
-  let hi = children.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (children[mid].getBoundingClientRect().bottom < middle) lo = mid + 1;
-    else hi = mid;
+  const editor = view.dom.getBoundingClientRect();
+  const x = editor.left + editor.width / 2;
+  for (const share of [0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8, 0.1]) {
+    let el = document.elementFromPoint(x, box.top + scroller.clientHeight * share);
+    while (el && el.parentElement !== view.dom) el = el.parentElement;
+    if (!el) continue;
+    const doc = view.state.doc;
+    const index = doc.resolve(view.posAtDOM(el, 0)).index(0);
+    const windowed = el.classList.contains('md-block-placeholder');
+    return {
+      index,
+      parsed: !windowed && index < doc.childCount && !isPendingSection(doc.child(index)),
+    };
   }
-  const el = children[lo] as HTMLElement;
-  const doc = view.state.doc;
-  const index =
-    children.length === doc.childCount ? lo : doc.resolve(view.posAtDOM(el, 0)).index(0);
-  const windowed = el.classList.contains('md-block-placeholder');
-  return {
-    index,
-    parsed: !windowed && index < doc.childCount && !isPendingSection(doc.child(index)),
-  };
+  return { index: -1, parsed: false };
 }
 
 /**
