@@ -264,10 +264,13 @@ export function printDetails(e: EngineFigures): void {
   console.log(`\n${e.engine} (${page})${e.failure ? `: no figures, ${e.failure}` : ''}`);
   if (e.cases.length === 0) return;
   console.log(
-    '  rich open: first opening in the page; jump open: a second one, then the middle and the end',
+    '  rich open: first opening in the page; jump open: a second one, then the middle and the end;',
   );
   console.log(
-    '  body               blocks pending   CM open   rich open  all parsed  jump: open / middle / end  longest task rich / CM',
+    '  nodes: top-level nodes at the first paint (far parts fold into runs); pending: unparsed parts',
+  );
+  console.log(
+    '  body                nodes pending   CM open   rich open  all parsed  jump: open / middle / end  longest task rich / CM',
   );
   for (const c of e.cases) {
     const v = c.values;

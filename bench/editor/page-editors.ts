@@ -11,6 +11,8 @@ import {
   buildBaseline,
   detectMarkdownStyle,
   isPendingSection,
+  isRun,
+  pendingPlaceholders,
   serializeIncremental,
   type Baseline,
 } from '../../ui/src/markdown/index';
@@ -82,18 +84,19 @@ export function prepare(which: BenchCase) {
   return { chars: text.length, bytes: new TextEncoder().encode(text).length, lines };
 }
 
-function pendingCount(doc: PMNode): number {
-  let count = 0;
-  doc.forEach((node) => {
-    if (isPendingSection(node)) count++;
-  });
-  return count;
-}
+/** Source placeholders not parsed yet, those folded into runs of far blocks included. */
+const pendingCount = (doc: PMNode) => pendingPlaceholders(doc);
 
+/** A paragraph of some length near the middle of the document (far parts may be folded runs). */
 function middleParagraph(doc: PMNode): number {
-  for (let index = Math.floor(doc.childCount / 2); index < doc.childCount; index++) {
+  const middle = Math.floor(doc.childCount / 2);
+  const fits = (index: number) => {
     const node = doc.child(index);
-    if (node.type.name === 'paragraph' && node.textContent.length > 40) return index;
+    return node.type.name === 'paragraph' && node.textContent.length > 40;
+  };
+  for (let d = 0; d < doc.childCount; d++) {
+    if (middle + d < doc.childCount && fits(middle + d)) return middle + d;
+    if (middle - d >= 0 && fits(middle - d)) return middle - d;
   }
   return -1;
 }
@@ -134,7 +137,7 @@ export async function openRich(watchMs: number | null) {
     destroy: () => core.destroy(),
     focusMiddle: () => {
       const index = middleParagraph(view.state.doc);
-      if (index < 0) throw new Error('no parsed paragraph in the second half');
+      if (index < 0) throw new Error('no parsed paragraph in the document');
       core.handle.revealBlockLine(index, 0, 20, '', { focus: true });
     },
     holdsTyped: (typed) => view.state.selection.$head.parent.textContent.includes(typed),
@@ -181,8 +184,8 @@ export function parseStatus(): ParseWatch | null {
 /**
  * The top-level block shown near the middle of the scroller's viewport (looked for a little above
  * and below too, past the gaps between blocks and below the end of the text), and whether it is
- * shown parsed: rendered, not a windowing placeholder, and not a source placeholder waiting to be
- * parsed.
+ * shown parsed: rendered, not a windowing placeholder, not a source placeholder waiting to be
+ * parsed, and not a run of far blocks folded into their source.
  */
 function blockInView(view: EditorView, scroller: HTMLElement): { index: number; parsed: boolean } {
   const box = scroller.getBoundingClientRect();
@@ -195,10 +198,8 @@ function blockInView(view: EditorView, scroller: HTMLElement): { index: number; 
     const doc = view.state.doc;
     const index = doc.resolve(view.posAtDOM(el, 0)).index(0);
     const windowed = el.classList.contains('md-block-placeholder');
-    return {
-      index,
-      parsed: !windowed && index < doc.childCount && !isPendingSection(doc.child(index)),
-    };
+    const node = index < doc.childCount ? doc.child(index) : null;
+    return { index, parsed: !windowed && !!node && !isPendingSection(node) && !isRun(node) };
   }
   return { index: -1, parsed: false };
 }

@@ -28,6 +28,18 @@ export {
   lazyBaseline,
   LAZY_MIN_CHARS,
 } from './lazy-sections';
+export {
+  expandPlaceholder,
+  foldBlocks,
+  isFoldable,
+  isRun,
+  parseInsideRun,
+  pendingPlaceholders,
+  runParts,
+  unfoldEverything,
+  unfoldRun,
+  RUN_MAX_CHARS,
+} from './section-runs';
 export { sanitizeHtml } from './sanitize';
 export {
   htmlImagePreview,

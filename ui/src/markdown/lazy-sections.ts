@@ -196,12 +196,12 @@ export function isPendingSection(node: PMNode): boolean {
   return pending.has(node);
 }
 
-/**
- * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
- * blocks to put into the document instead of the placeholder, or null when the node is no pending
- * placeholder or its unit cannot be parsed (it then stays source text and is never tried again).
- */
-export function expandSection(node: PMNode): PMNode[] | null {
+/** The parse of a pending placeholder's unit: its blocks and their spans. The placeholder is then no
+ *  longer pending; null when it was not, or when its unit cannot be parsed (it stays source text and
+ *  is never tried again). The baseline is left as it is. */
+export function takeUnit(
+  node: PMNode,
+): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
   const entry = pending.get(node);
   if (!entry) return null;
   pending.delete(node);
@@ -213,8 +213,19 @@ export function expandSection(node: PMNode): PMNode[] | null {
   } catch {
     return null;
   }
+  return parsed && { baseline, span: entry.span, ...parsed };
+}
+
+/**
+ * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
+ * blocks to put into the document instead of the placeholder, or null when the node is no pending
+ * placeholder or its unit cannot be parsed (it then stays source text and is never tried again).
+ */
+export function expandSection(node: PMNode): PMNode[] | null {
+  const parsed = takeUnit(node);
   if (!parsed) return null;
-  const index = baselineIndexOf(baseline, entry.span.startLine);
+  const { baseline } = parsed;
+  const index = baselineIndexOf(baseline, parsed.span.startLine);
   if (index < 0 || baseline.blocks[index] !== node) return null;
   baseline.blocks.splice(index, 1, ...parsed.blocks);
   baseline.spans.splice(index, 1, ...parsed.spans);
@@ -222,7 +233,7 @@ export function expandSection(node: PMNode): PMNode[] | null {
 }
 
 // Spans are in ascending order of their lines.
-function baselineIndexOf(baseline: Baseline, startLine: number): number {
+export function baselineIndexOf(baseline: Baseline, startLine: number): number {
   const spans = baseline.spans;
   let lo = 0;
   let hi = spans.length - 1;
