@@ -247,6 +247,13 @@ export function printGoalTable(engines: EngineFigures[]): void {
     '  2: met by (a) background parsing done in time, or by (b) open + worst on-demand wait in time',
   );
   console.log('  with that wait itself under 100 ms; the value shown is the figure that counted.');
+  console.log(
+    "  3: 'rich editor alone' is the editor over the page once the parsing watch of 1 and 2 ended;",
+  );
+  console.log(
+    "  'app' rows type into the application itself, right after it opened the file (its background",
+  );
+  console.log('  parsing still running), in edit mode and in split mode (a session each).');
   for (const e of engines) {
     const method = e.cases.find((c) => c.taskMethod !== null)?.taskMethod;
     const memory = e.cases.find((c) => c.memoryWhat)?.memoryWhat;
@@ -275,7 +282,7 @@ export function printDetails(e: EngineFigures): void {
   for (const c of e.cases) {
     const v = c.values;
     console.log(
-      `  ${c.label.padEnd(17)} ${num(n(v.blocks), 7)} ${num(n(v.pendingAtPaint), 7)} ${num(n(v.plainFirstPaint), 9)} ${num(n(v.richFirstPaint), 11)} ${Number.isNaN(n(v.allParsed)) && n(v.parseWatched) > 0 ? `> ${v.parseWatched}`.padStart(11) : num(n(v.allParsed), 11)}  ${num(n(v.jumpOpen), 10)} /${num(n(v.jumpMiddle))} /${num(n(v.jumpEnd))} ${num(n(v.richLongestTask), 13)} /${num(n(v.plainLongestTask))}`,
+      `  ${c.label.padEnd(17)} ${num(n(v.nodes), 7)} ${num(n(v.pendingAtPaint), 7)} ${num(n(v.plainFirstPaint), 9)} ${num(n(v.richFirstPaint), 11)} ${Number.isNaN(n(v.allParsed)) && n(v.parseWatched) > 0 ? `> ${v.parseWatched}`.padStart(11) : num(n(v.allParsed), 11)}  ${num(n(v.jumpOpen), 10)} /${num(n(v.jumpMiddle))} /${num(n(v.jumpEnd))} ${num(n(v.richLongestTask), 13)} /${num(n(v.plainLongestTask))}`,
     );
   }
   for (const c of e.cases.filter((c) => c.plan.keys > 0)) {

@@ -1,6 +1,6 @@
 // One body measured in one engine: the rich editor, the bare CodeMirror reference, the source editor
-// and the real application in split mode. Every figure a step could not give stays NaN, with a note
-// saying why.
+// and the real application in edit and split mode. Every figure a step could not give stays NaN,
+// with a note saying why.
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -154,7 +154,7 @@ export async function measureCase(
           );
           v.richFirstPaint = opened.firstPaint as number;
           v.richBuild = opened.build as number;
-          v.blocks = opened.blocks as number;
+          v.nodes = opened.nodes as number;
           v.pendingAtPaint = opened.pendingAtPaint as number;
           if (!opened.editable)
             figures.notes.push('rich editor: not editable and focused at its first paint');

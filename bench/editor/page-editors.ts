@@ -101,7 +101,7 @@ function middleParagraph(doc: PMNode): number {
   return -1;
 }
 
-/** What the background parsing of the open rich editor has reached, updated once a frame. */
+/** What the background parsing of the open rich editor has reached, looked at on a timer. */
 interface ParseWatch {
   done: boolean;
   /** From the start of the opening until no placeholder was pending; NaN when the limit passed. */
@@ -122,6 +122,7 @@ const PARSE_CHECK_MS = 50;
  */
 export async function openRich(watchMs: number | null) {
   close();
+  parseWatch = null;
   const { scroller, host } = overlay('rich');
   const probe = watchMs === null ? null : new Responsiveness();
   probe?.start();
@@ -146,7 +147,7 @@ export async function openRich(watchMs: number | null) {
   const opened = {
     firstPaint: painted - start,
     build: built - start,
-    blocks: doc.childCount,
+    nodes: doc.childCount,
     pendingAtPaint: pendingCount(doc),
     editable: view.editable && view.hasFocus(),
   };
