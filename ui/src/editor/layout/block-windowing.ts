@@ -9,7 +9,7 @@ import {
 } from 'prosemirror-view';
 import { scrollingAncestor } from './block-geometry';
 import type { NodeViewTable } from '../views/node-view-registry';
-import { runParts } from '../../markdown/index';
+import { isRun, runParts } from '../../markdown/index';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
@@ -71,7 +71,10 @@ function windowed(state: EditorState): { set: DecorationSet; layout: WindowLayou
   if (!win || doc.childCount === 0) return null;
   const wanted = new Set<number>();
   const last = doc.childCount - 1;
-  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++) wanted.add(i);
+  // A run stands for many screens of source: drawing it would cost more than unfolding it, which
+  // the window's coming does at once; until then it is a spacer.
+  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++)
+    if (!isRun(doc.child(i))) wanted.add(i);
   const { selection } = state;
   for (const pos of [selection.anchor, selection.head]) {
     wanted.add(Math.min(last, doc.resolve(pos).index(0)));
@@ -129,6 +132,26 @@ function buildDecorations(doc: PMNode, segments: Segment[], spacers: number[]): 
     out.push(Decoration.node(pos, pos + doc.child(segment.from).nodeSize, {}, spec));
   }
   return DecorationSet.create(doc, out);
+}
+
+/**
+ * The window of the document before `tr`, in the indices of the document after it: it keeps its first
+ * block and its length (what it shows is measured again at the next frame).
+ */
+function mappedWindow(win: BlockWindow, tr: Transaction): BlockWindow {
+  const before = tr.before;
+  const after = tr.doc;
+  const indexAfter = (index: number) => {
+    if (index < 0 || index >= before.childCount) return Math.min(index, after.childCount - 1);
+    let pos = 0;
+    for (let k = 0; k < index; k++) pos += before.child(k).nodeSize;
+    const mapped = Math.min(tr.mapping.map(pos, -1), after.content.size);
+    return Math.min(after.childCount - 1, after.resolve(mapped).index(0));
+  };
+  const from = indexAfter(win.from);
+  const to = Math.min(after.childCount - 1, from + Math.max(0, win.to - win.from));
+  const pinned = win.pinned === null ? null : indexAfter(win.pinned);
+  return { from, to, pinned };
 }
 
 // Summed heights per document; a height measured later renews them.
@@ -196,7 +219,11 @@ export function blockWindowing(): Plugin<BlockWindow> {
         previousStateOf.set(newState, { state: oldState, tr });
         if (tr.docChanged) previousOf.set(tr.doc, tr.before);
         const next = tr.getMeta(blockWindowKey) as Partial<BlockWindow> | undefined;
-        return next ? { ...value, ...next } : value;
+        if (next) return { ...value, ...next };
+        // Blocks put in or taken out before the window move it: it follows its blocks.
+        return tr.docChanged && tr.before.childCount !== tr.doc.childCount
+          ? mappedWindow(value, tr)
+          : value;
       },
     },
     props: { decorations },

@@ -27,6 +27,8 @@ const SLICE_MIN_MS = 8;
 const SLICE_MAX_MS = 40;
 /** Blocks around the rendered window that are unfolded and parsed first. */
 const NEAR_BLOCKS = 40;
+/** Time after a key press or a caret move during which nothing is parsed ahead. */
+const TYPING_PAUSE_MS = 400;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
 
@@ -90,9 +92,12 @@ function foldableStretches(view: EditorView): [number, number][] {
     start = -1;
     size = 0;
   };
+  // The blocks holding the selection stay as they are, wherever the window is.
+  const { selection } = view.state;
+  const held = new Set([selection.$from.index(0), selection.$to.index(0)]);
   for (let i = 0; i < doc.childCount; i++) {
     const node = doc.child(i);
-    const far = i < from - FAR_BLOCKS || i > to + FAR_BLOCKS;
+    const far = (i < from - FAR_BLOCKS || i > to + FAR_BLOCKS) && !held.has(i);
     if (!far || !isFoldable(node)) {
       close(i - 1);
       continue;
@@ -123,8 +128,20 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
   let task: IdleHandle | null = null;
   let stopped = false;
 
+  let lastInput = -Infinity;
+  // Set while this feature's own transactions are applied: they are not the user's input.
+  let own = false;
   const schedule = () => {
     if (!task && !stopped) task = whenIdle(slice);
+  };
+  /** Tries again once `ms` have passed. */
+  const later = (ms: number) => {
+    if (task || stopped) return;
+    const id = setTimeout(() => {
+      task = null;
+      schedule();
+    }, ms);
+    task = { cancel: () => clearTimeout(id) };
   };
 
   /** Replaces top-level blocks by others in one transaction, the last replacement first. */
@@ -139,7 +156,12 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       tr.replaceWith(starts[from], end, nodes);
     }
     tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
-    ctx.dispatch(tr);
+    own = true;
+    try {
+      ctx.dispatch(tr);
+    } finally {
+      own = false;
+    }
   };
 
   const slice = (idleMs: number) => {
@@ -163,7 +185,9 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       (node, index) =>
         isPendingSection(node) || (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
     );
-    const order = near.length ? near : pendingIndices(view);
+    // Parsing ahead waits while the user types: one unit can take longer than a frame.
+    const typing = performance.now() - lastInput < TYPING_PAUSE_MS;
+    const order = near.length ? near : typing ? [] : pendingIndices(view);
     for (const index of order) {
       const node = doc.child(index);
       const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node);
@@ -193,6 +217,10 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       schedule();
       return;
     }
+    if (typing) {
+      later(TYPING_PAUSE_MS);
+      return;
+    }
     // Then placeholders inside runs parsed ahead, nearest runs first.
     let left = 0;
     const { from, to } = windowOf(view);
@@ -219,6 +247,9 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
         plugin: new Plugin({
           view: () => ({
             update(view, before) {
+              const moved =
+                view.state.doc !== before.doc || !view.state.selection.eq(before.selection);
+              if (moved && !own) lastInput = performance.now();
               // Scrolling moves the window: what is near and what is far changes.
               if (blockWindowKey.getState(view.state) !== blockWindowKey.getState(before))
                 schedule();
