@@ -102,8 +102,11 @@ export async function caretInMiddle(limitMs: number): Promise<boolean> {
         if (!range || !node || node.nodeType !== Node.TEXT_NODE) continue;
         const paragraph = node.parentElement?.closest('.md-rich-pane .ProseMirror p');
         if (!paragraph || paragraph.closest('.md-source-section')) continue;
+        // Inside its text, never at the end of a paragraph, where a typed space would not count.
+        const length = node.textContent?.length ?? 0;
+        if (length < 10) continue;
         richEditable()!.focus({ preventScroll: true });
-        window.getSelection()!.collapse(node, range.startOffset);
+        window.getSelection()!.collapse(node, Math.floor(length / 2));
         return true;
       }
       return false;
