@@ -3,7 +3,13 @@
 export interface BodyOptions {
   /** Write footnote definitions. */
   footnoteDefinitions: boolean;
+  /** Write link reference definitions, each used by a reference link in its section. */
+  linkDefinitions?: boolean;
 }
+
+// Counted without Node's Buffer, so that pages built from these bodies can generate them too.
+const encoder = new TextEncoder();
+const utf8Length = (text: string) => encoder.encode(text).length;
 
 const WORDS =
   'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore'.split(
@@ -38,6 +44,11 @@ function section(i: number, options: BodyOptions): string {
     `${words(i + 6, 25)} ${cjk(i + 4, 30)}`,
   ];
   if (options.footnoteDefinitions) parts.push(`[^${i}]: Footnote ${i}: ${words(i, 6)}`);
+  if (options.linkDefinitions)
+    parts.push(
+      `See [the note on ${words(i, 2)}][ref-${i}] again.`,
+      `[ref-${i}]: https://example.org/notes/${i} "Note ${i}"`,
+    );
   return parts.join('\n\n');
 }
 
@@ -48,7 +59,7 @@ export function generateBody(bytes: number, options: BodyOptions): string {
   for (let i = 1; size < bytes; i++) {
     const s = section(i, options);
     sections.push(s);
-    size += Buffer.byteLength(s) + 2;
+    size += utf8Length(s) + 2;
   }
   return sections.join('\n\n') + '\n';
 }

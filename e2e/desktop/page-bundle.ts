@@ -12,6 +12,8 @@ export async function pageBundle(entry: string): Promise<string> {
     await build({
       configFile: false,
       logLevel: 'error',
+      // As an application build does: dependencies pick their production code by this.
+      define: { 'process.env.NODE_ENV': JSON.stringify('production') },
       build: {
         outDir,
         emptyOutDir: true,

@@ -39,8 +39,11 @@ export {
 } from './lazy-sections';
 export { ParsePool, poolSize, type PoolOutcome, type PoolSource } from './parse-pool';
 export {
+  blocksStoodFor,
+  holdsFarParts,
   expandPlaceholder,
   foldBlocks,
+  renewRun,
   isFoldable,
   isRun,
   parseInsideRun,

@@ -111,3 +111,32 @@ describe.each([
     expect(foldBlocks([edited.child(k), edited.child(k + 1)])).toBeNull();
   });
 });
+
+describe('saving a long text twice', () => {
+  test('the baseline as opened keeps copying far parts without parsing them', () => {
+    const body = generateBody(LAZY_MIN_CHARS * 4, { footnoteDefinitions: false }).replace(
+      /\n/g,
+      '\r\n',
+    );
+    const whole = baselineFromTree(parseMarkdownTree(body), body);
+    const { baseline, doc } = open(body);
+    const runsBefore = baseline.blocks.filter(isRun).length;
+    const once = editFirstParagraph(doc);
+    const first = serializeIncremental(once, baseline, STYLE);
+    expect(first).toBe(serializeIncremental(editFirstParagraph(whole.doc), whole.baseline, STYLE));
+    // A second edit, saved against the same baseline: the text as the whole path writes it, and
+    // every run still stands (nothing far was parsed).
+    const twice = editFirstParagraph(
+      once,
+      children(once).findIndex((n) => n.type.name === 'paragraph') + 1,
+    );
+    const second = serializeIncremental(twice, baseline, STYLE);
+    const wholeTwice = editFirstParagraph(
+      editFirstParagraph(whole.doc),
+      children(editFirstParagraph(whole.doc)).findIndex((n) => n.type.name === 'paragraph') + 1,
+    );
+    expect(second).toBe(serializeIncremental(wholeTwice, whole.baseline, STYLE));
+    expect(baseline.blocks.filter(isRun).length).toBe(runsBefore);
+    expect(second.split('\r\n').length).toBeGreaterThan(1000);
+  });
+});

@@ -6,6 +6,7 @@ import {
   buildBaseline,
   detectMarkdownStyle,
   frontMatterLineCount,
+  holdsFarParts,
   serializeIncremental,
   splitFrontMatter,
   type Baseline,
@@ -50,11 +51,14 @@ export function loadDocument(
   mtime: number,
   size: number,
   plainText: boolean = isPlainTextPath(path),
+  /** A baseline to keep instead of parsing the text again (see `baselineAfterSave`). */
+  kept?: Baseline,
 ): LoadedDocument {
   const draft = splitDocumentText(content, plainText);
   let baseline = EMPTY_BASELINE(draft.body);
   let parseFailed = false;
-  if (!plainText) {
+  if (kept && !plainText) baseline = kept;
+  else if (!plainText) {
     const parsed = buildBaseline(draft.body);
     baseline = parsed.baseline;
     parseFailed = !parsed.ok;
@@ -72,6 +76,21 @@ export function loadDocument(
     },
     parseFailed,
   };
+}
+
+/**
+ * The baseline a document keeps after it was saved, or undefined when the saved text is to be read
+ * anew. A long document whose far parts were never parsed keeps the baseline it was opened with:
+ * its unchanged blocks are still copied from the text as first read (the same bytes), and nothing
+ * is parsed, where reading the saved text anew would have every far part parsed at the next save.
+ */
+export function baselineAfterSave(
+  before: ActiveDocument,
+  plainText: boolean,
+): Baseline | undefined {
+  return !plainText && !before.plainText && holdsFarParts(before.baseline)
+    ? before.baseline
+    : undefined;
 }
 
 export function untitledDocument(): ActiveDocument {

@@ -15,6 +15,7 @@ import {
   parsePartOfRun,
   pendingSectionText,
   poolSize,
+  renewRun,
   RUN_MAX_CHARS,
   runParts,
   unfoldRun,
@@ -404,13 +405,17 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     if (workers) finishInRuns(view, deadline);
     else {
       let left = 0;
+      const changed: number[] = [];
       for (const index of runs) {
-        left += parsedHere(() => parseInsideRun(doc.child(index), deadline));
+        const result = parsedHere(() => parseInsideRun(doc.child(index), deadline));
+        left += result.left;
+        if (result.parsed > 0) changed.push(index);
         if (performance.now() >= deadline) {
           left++;
           break;
         }
       }
+      renewRuns(view, changed);
       if (left > 0) schedule();
     }
     next();
@@ -420,17 +425,39 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
    *  true when it stopped there with trees left. */
   const finishInRuns = (view: EditorView, deadline: number): boolean => {
     const doc = view.state.doc;
+    const changed = new Set<number>();
+    let cut = false;
     for (const index of indicesByDistance(view, isRun)) {
       const run = doc.child(index);
       for (const part of [...(runParts(run) ?? [])]) {
         if (!trees.has(part)) continue;
-        if (performance.now() >= deadline) return true;
+        if (performance.now() >= deadline) {
+          cut = true;
+          break;
+        }
         parsePartOfRun(run, part, treeOf(part));
+        changed.add(index);
       }
+      if (cut) break;
     }
+    renewRuns(view, changed);
     // Trees of placeholders the document no longer holds are of no use.
-    dropLostTrees(view);
-    return false;
+    if (!cut) dropLostTrees(view);
+    return cut;
+  };
+
+  /** Runs whose parts were parsed inside them, given new nodes in one transaction: the document
+   *  then changes, so that what is derived from its blocks (the outline) is derived again. */
+  const renewRuns = (view: EditorView, indices: Iterable<number>) => {
+    const doc = view.state.doc;
+    const renewed: { from: number; to: number; nodes: PMNode[] }[] = [];
+    for (const index of indices) {
+      const next = renewRun(doc.child(index));
+      if (!next) continue;
+      keepHeight(doc.child(index), [next]);
+      renewed.push({ from: index, to: index, nodes: [next] });
+    }
+    replace(view, renewed);
   };
 
   /** Forgets the trees of placeholders that are nowhere in the document any more, or were parsed
