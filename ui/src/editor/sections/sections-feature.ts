@@ -25,6 +25,7 @@ import {
 } from '../../markdown/index';
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
+import { scrollingAncestor } from '../layout/block-geometry';
 import { blockWindowKey, keepHeight } from '../layout/block-windowing';
 
 /**
@@ -171,6 +172,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   /** Placeholders with a worker, and the syntax trees workers gave back, not used yet. */
   const sent = new Set<PMNode>();
   const trees = new Map<PMNode, Root>();
+  /** Runs whose parts were filled from trees and that the document has not been told of yet. */
+  const filled = new Set<PMNode>();
   const createWorker =
     options.createWorker !== undefined
       ? options.createWorker
@@ -304,12 +307,17 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       tr.replaceWith(starts[from], end, nodes);
     }
     tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
+    // Scrolled to the very end (a jump there), the end stays in view whatever changes above it.
+    const scroller = scrollingAncestor(view.dom);
+    const atEnd =
+      scroller !== null && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
     own = true;
     try {
       ctx.dispatch(tr);
     } finally {
       own = false;
     }
+    if (atEnd) scroller.scrollTop = scroller.scrollHeight;
   };
 
   /** One slice of the page's part; `treesOnly`: only workers' trees finished inside runs. */
@@ -402,8 +410,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     // Then placeholders inside runs: their trees from workers finished in place, or without workers
     // parsed here, nearest runs first. The runs' text stays as it is.
     const runs = indicesByDistance(view, isRun);
-    if (workers) finishInRuns(view, deadline);
-    else {
+    if (workers) {
+      finishInRuns(view, deadline);
+      renewRuns(view, []);
+    } else {
       let left = 0;
       const changed: number[] = [];
       for (const index of runs) {
@@ -425,7 +435,6 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
    *  true when it stopped there with trees left. */
   const finishInRuns = (view: EditorView, deadline: number): boolean => {
     const doc = view.state.doc;
-    const changed = new Set<number>();
     let cut = false;
     for (const index of indicesByDistance(view, isRun)) {
       const run = doc.child(index);
@@ -436,22 +445,27 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
           break;
         }
         parsePartOfRun(run, part, treeOf(part));
-        changed.add(index);
+        filled.add(run);
       }
       if (cut) break;
     }
-    renewRuns(view, changed);
     // Trees of placeholders the document no longer holds are of no use.
     if (!cut) dropLostTrees(view);
     return cut;
   };
 
   /** Runs whose parts were parsed inside them, given new nodes in one transaction: the document
-   *  then changes, so that what is derived from its blocks (the outline) is derived again. */
+   *  then changes, so that what is derived from its blocks (the outline) is derived again. Runs
+   *  filled from workers' trees are renewed at idle times, many in one transaction. */
   const renewRuns = (view: EditorView, indices: Iterable<number>) => {
     const doc = view.state.doc;
     const renewed: { from: number; to: number; nodes: PMNode[] }[] = [];
-    for (const index of indices) {
+    const all = new Set(indices);
+    if (filled.size) {
+      doc.forEach((node, _, index) => filled.has(node) && all.add(index));
+      filled.clear();
+    }
+    for (const index of all) {
       const next = renewRun(doc.child(index));
       if (!next) continue;
       keepHeight(doc.child(index), [next]);
