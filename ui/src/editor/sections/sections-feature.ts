@@ -1,6 +1,6 @@
 import type { Node as PMNode } from 'prosemirror-model';
 import type { EditorView } from 'prosemirror-view';
-import { expandSection, isPendingSection } from '../../markdown/index';
+import { expandSection, isPendingSection, SLICE_INDEX_CHARS } from '../../markdown/index';
 import type { FeatureFactory } from '../core/feature';
 import { blockWindowKey } from '../layout/block-windowing';
 
@@ -79,7 +79,9 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     const start = performance.now();
     const done: { index: number; blocks: PMNode[] }[] = [];
     for (const index of order) {
-      const blocks = expandSection(view.state.doc.child(index));
+      // A placeholder whose references wait for other units' definitions reads a bounded part of
+      // them and stays pending; the next slices go on with them.
+      const blocks = expandSection(view.state.doc.child(index), SLICE_INDEX_CHARS);
       if (blocks) done.push({ index, blocks });
       if (performance.now() - start >= budget) break;
     }
