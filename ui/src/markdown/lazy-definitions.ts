@@ -54,6 +54,8 @@ interface Candidate {
   id: string | null;
   /** Whether it may be a top-level definition: nothing but up to three spaces before it on its line. */
   top: boolean;
+  /** Whether its label starts with `^` (it may be a footnote definition). */
+  footnote: boolean;
 }
 
 export interface DefinitionPlan {
@@ -205,7 +207,7 @@ export function definitionPlan(body: string, units: readonly UnitRange[]): Defin
     const id = candidateId(inner);
     const lineStart = body.lastIndexOf('\n', at - 1) + 1;
     const top = TOP_PREFIX.test(body.slice(lineStart, at).replace(lineStart === 0 ? BOM : '', ''));
-    plan.candidates[u].push({ at, key, id, top });
+    plan.candidates[u].push({ at, key, id, top, footnote: inner.startsWith('^') });
     pushUnit(plan.keyUnits, key, u);
     if (id === null) plan.uncertain.add(key);
     else {
@@ -236,12 +238,16 @@ const SETEXT_UNDERLINE = /^ {0,3}(?:=+|-+)[ \t]*$/;
  *  covers the definition's, and the whole text has no block map (a text that may is parsed whole). */
 export function definitionsMayOverlap(plan: DefinitionPlan): boolean {
   const { body } = plan;
+  // Lines read from one candidate to the next blank line need no reading for a later one among them.
+  let readTo = -1;
   for (const candidates of plan.candidates) {
     for (const { at } of candidates) {
+      if (at < readTo) continue;
       for (let start = at; ;) {
         let end = body.indexOf('\n', start);
         if (end < 0) end = body.length;
         const line = body.slice(start, end).replace(/\r$/, '');
+        readTo = end;
         if (start > at && /^[ \t]*$/.test(line)) break;
         if (start > at && SETEXT_UNDERLINE.test(line)) return true;
         if (end >= body.length) break;
@@ -259,10 +265,29 @@ export function hasCandidates(plan: DefinitionPlan): boolean {
 
 const DETAILS_OPEN = /<details(?=[\s>/])/i;
 
-// A unit whose every `]:` closes the label of a footnote definition standing at the start of a line after
-// a blank line, with nothing open, defines exactly those footnotes, at the top level: they are read from
-// the text without parsing. Null when the unit must be parsed.
-function plainFootnotes(plan: DefinitionPlan, k: number): UnitDefinitions | null {
+// What follows the label of a link definition that the parser surely reads as one, all on its line: a
+// destination, maybe a title, nothing else. Backslashes are left to the parser, and so is anything that
+// may be a character reference (both are decoded), and parentheses in a bare destination must balance.
+const PLAIN_LINK_REST =
+  /^[ \t]*(?:<([^<>\\\r\n]+)>|([^\s<>\\\x00-\x1f\x7f]+))(?:[ \t]+(?:"([^"\\\r\n]*)"|'([^'\\\r\n]*)'|\(([^()\\\r\n]*)\)))?[ \t]*\r?$/;
+const CHARACTER_REFERENCE = /&[#A-Za-z0-9]+;/;
+
+function balanced(destination: string): boolean {
+  let depth = 0;
+  for (const c of destination) {
+    if (c === '(') depth++;
+    else if (c === ')' && --depth < 0) return false;
+    if (depth > 16) return false;
+  }
+  return depth === 0;
+}
+const PLAIN_LINK_LABEL = /^(?!\^)[^[\]\\\r\n]*[^[\]\\\s][^[\]\\\r\n]*$/;
+
+// A unit whose every `]:` closes the label of a footnote definition, or of a link definition all on one
+// line, standing at the start of a line after a blank line with nothing open (link definitions may also
+// follow one another), defines exactly those, at the top level: they are read from the text without
+// parsing. Null when the unit must be parsed.
+function plainDefinitions(plan: DefinitionPlan, k: number): UnitDefinitions | null {
   const { body } = plan;
   const unit = plan.units[k];
   const candidates = plan.candidates[k];
@@ -281,16 +306,42 @@ function plainFootnotes(plan: DefinitionPlan, k: number): UnitDefinitions | null
     rawValues: [],
     rawExact: true,
   };
+  // The end of the link definition line just read, when the next line may continue the run.
+  let runEnd = -1;
   for (const c of candidates) {
-    if (!c.id?.startsWith('f:')) return null;
-    if (c.at > 0 && body.charCodeAt(c.at - 1) !== 10) return null;
-    fresh ??= new Set(freshLineStarts(body, unit.from, unit.to));
-    if (!fresh.has(c.at)) return null;
-    if (!result.defined.has(c.id)) result.defined.set(c.id, c.key);
-    result.footnotes.push(c.id.slice(2));
-    // The writer reads labels line by line, and only these lines hold `]:`.
+    if (!c.id || (c.at > 0 && body.charCodeAt(c.at - 1) !== 10)) return null;
     let lineEnd = body.indexOf('\n', c.at);
     if (lineEnd < 0 || lineEnd > unit.to) lineEnd = unit.to;
+    fresh ??= new Set(freshLineStarts(body, unit.from, unit.to));
+    const follows = runEnd >= 0 && runEnd + 1 === c.at;
+    if (!fresh.has(c.at) && !(c.id.startsWith('l:') && follows)) return null;
+    runEnd = -1;
+    const close = bracketEnd(body, c.at);
+    if (c.id.startsWith('l:')) {
+      const label = body.slice(c.at + 1, close);
+      const rest =
+        label.length <= 999 && PLAIN_LINK_LABEL.test(label)
+          ? PLAIN_LINK_REST.exec(body.slice(close + 2, lineEnd))
+          : null;
+      if (!rest || CHARACTER_REFERENCE.test(rest[0]) || (rest[2] && !balanced(rest[2])))
+        return null;
+      // A title may stand on the next line: only another definition (or a blank line) may follow.
+      const next = lineEnd + 1;
+      if (
+        next < unit.to &&
+        body.charCodeAt(next) !== 91 &&
+        !/^[ \t]*\r?(?:\n|$)/.test(body.slice(next, next + 200))
+      )
+        return null;
+      if (!result.links.has(c.id))
+        result.links.set(c.id, {
+          url: rest[1] ?? rest[2],
+          title: rest[3] ?? rest[4] ?? rest[5] ?? null,
+        });
+      runEnd = lineEnd;
+    } else result.footnotes.push(c.id.slice(2));
+    if (!result.defined.has(c.id)) result.defined.set(c.id, c.key);
+    // The writer reads labels line by line, and only these lines hold `]:`.
     result.rawValues.push(body.slice(c.at, lineEnd));
   }
   return result;
@@ -358,7 +409,7 @@ function rawValuesOf(blocks: readonly PMNode[]): string[] {
  *  Returns the number of characters parsed. */
 export function indexUnit(plan: DefinitionPlan, k: number, parseTree: UnitTreeParser): number {
   if (plan.index[k] !== undefined) return 0;
-  const plain = plainFootnotes(plan, k);
+  const plain = plainDefinitions(plan, k);
   if (plain) {
     plan.index[k] = plain;
     return 0;
@@ -439,13 +490,33 @@ function numberUpTo(plan: DefinitionPlan, id: string): number | 'blocked' | null
   while (!plan.numbers.has(id) && plan.numbered < plan.footnoteUnits.length) {
     const v = plan.footnoteUnits[plan.numbered];
     const index = plan.index[v];
-    if (index === undefined) return v;
     if (index === null) return 'blocked';
-    for (const f of index.footnotes)
-      if (!plan.numbers.has(f)) plan.numbers.set(f, plan.numbers.size + 1);
+    const order = index ? index.footnotes : footnotesFromText(plan, v);
+    if (!order) return v;
+    for (const f of order) if (!plan.numbers.has(f)) plan.numbers.set(f, plan.numbers.size + 1);
     plan.numbered++;
   }
   return null;
+}
+
+// The top-level footnote definitions of a unit, in order, when its text tells them: every candidate that
+// may be one stands at the start of a line after a blank line, with nothing open, and has a label the
+// parser surely takes. Null when the unit must be indexed.
+function footnotesFromText(plan: DefinitionPlan, k: number): string[] | null {
+  const { body } = plan;
+  const unit = plan.units[k];
+  if (unit.from === 0 && plan.bom) return null;
+  if (DETAILS_OPEN.test(body.slice(unit.from, unit.to))) return null;
+  const out: string[] = [];
+  let fresh: Set<number> | null = null;
+  for (const c of plan.candidates[k]) {
+    if (!c.top || !c.footnote) continue;
+    if (!c.id?.startsWith('f:') || (c.at > 0 && body.charCodeAt(c.at - 1) !== 10)) return null;
+    fresh ??= new Set(freshLineStarts(body, unit.from, unit.to));
+    if (!fresh.has(c.at)) return null;
+    out.push(c.id.slice(2));
+  }
+  return out;
 }
 
 /** The stand-ins unit `k` is parsed with: every definition elsewhere in the text with a key it holds

@@ -179,7 +179,7 @@ function longEnough(parts: string[]): string {
 // ones give destinations and numbers), and `[x]:` lines that are no definitions (in code, continuing a
 // paragraph).
 const REFERENCES =
-  'See [Alpha], [the beta][Beta], [Gamma][] and ![Logo]; a note[^long], [^Note] and [^dup]; [zeta], [multi line], [inside], [delta] and [epsilon] and [[alpha]].';
+  'See [Alpha], [the beta][Beta], [Gamma][] and ![Logo]; a note[^long], [^Note] and [^dup]; [zeta], [multi line], [quoted label], [inside], [delta], [epsilon], [bad], [titled], [first] and [[alpha]]; notes [^a\\*b], [^nested] and [^nothing].';
 const DEFINITIONS = [
   '[alpha]: https://example.org/alpha "Alpha"\n[Beta]: <https://example.org/beta>\n[gamma]: /gamma\n[logo]: /logo.png \'Logo\'',
   '[ALPHA]: https://example.org/second\n\n[ gamma ]: /second-gamma',
@@ -188,29 +188,55 @@ const DEFINITIONS = [
   '> [zeta]: /quoted\n> and a quote',
   '[multi\nline]: /multi',
 ];
-// Once in a text: a definition that is not at the top level once grouped, and lines that look like
-// definitions and are none.
+// Once in a text: definitions that are not at the top level (in a details group, a list), labels whose
+// definitions the text alone does not tell (over quoted lines, with an escape), and lines that look like
+// definitions and are none (in code, continuing a paragraph, without a destination).
 const ONCE = [
   '<details>\n<summary>More</summary>\n\n[inside]: /inside\n\n</details>',
+  '- [^nested]: A footnote in a list.',
+  '> [quoted\n> label]: /quoted-label',
+  '[^a\\*b]: A footnote with an escape in its label.',
   '```\n[delta]: /in-code\n```',
   'A paragraph\n[epsilon]: /continues-it',
+  '[bad]:\n\nThe line above is no definition.',
+  '[titled]: /titled\n"A title on the next line"',
 ];
 
 /** A long text with references near its top, definitions only at its end. */
 function definitionsAtTheEnd(): string {
-  const notes = generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false });
+  const notes = generateBody(LAZY_MIN_CHARS * 1.5, { footnoteDefinitions: false });
   const cut = notes.indexOf('\n## ', EAGER_CHARS * 2);
   const end = [...DEFINITIONS, ...ONCE].join('\n\n');
   return `${REFERENCES}\n\n${notes.slice(0, cut)}\n\n${REFERENCES}\n\n${notes.slice(cut)}\n${end}\n`;
 }
 
+/** Generated notes whose links are references, defined in a list at the end in the usual forms. */
+function linkListAtTheEnd(): string {
+  const forms = [
+    (i: number) => `[ref${i}]: https://example.org/${i} "T${i}"`,
+    (i: number) => `[Ref${i}]: <https://example.org/${i}> 'T ${i}'`,
+    (i: number) => `[REF  ${i}]: /x${i} (T${i})`,
+    (i: number) => `[ref${i}]: /plain${i}`,
+  ];
+  let n = 0;
+  const notes = generateBody(LAZY_MIN_CHARS * 1.5, { footnoteDefinitions: true }).replace(
+    /\[link\]\(https:\/\/example\.org\/(\d+) "T\d+"\)/g,
+    (_, i: string) => {
+      n = Math.max(n, Number(i));
+      return Number(i) % 4 === 2 ? `[link][REF ${i}]` : `[link ${i}][ref${i}]`;
+    },
+  );
+  const list: string[] = [];
+  for (let i = 1; i <= n; i++) list.push(forms[i % 4](i));
+  // Listed twice: the first wins.
+  list.push('[ref1]: /second');
+  return `${notes}\n${list.join('\n')}\n`;
+}
+
 /** A long text with the definitions and references spread over it, repeated. */
 function definitionsEverywhere(): string {
-  return longEnough([
-    REFERENCES,
-    ...DEFINITIONS,
-    generateBody(2_000, { footnoteDefinitions: true }),
-  ]);
+  const parts = [REFERENCES, ...DEFINITIONS, generateBody(2_000, { footnoteDefinitions: true })];
+  return `${longEnough(parts)}\n\n${ONCE.join('\n\n# Then\n\n')}\n`;
 }
 
 const DETAILS = '<details>\n<summary>More</summary>\n\n# Inside the group\n\nText.\n\n</details>';
@@ -250,8 +276,13 @@ describe('long texts opened with placeholders', () => {
       () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: true }),
     ],
     ['with definitions only at the end', definitionsAtTheEnd],
+    ['with a list of link definitions at the end', linkListAtTheEnd],
     ['with definitions everywhere', definitionsEverywhere],
     ['behind a byte-order mark', () => `\uFEFF${definitionsAtTheEnd()}`],
+    [
+      'behind a byte-order mark, a definition on the first line',
+      () => `\uFEFF[first]: /first\n\n${definitionsEverywhere()}`,
+    ],
     [
       'behind a byte-order mark, a fence on the first line',
       () => `\uFEFF\`\`\`\n[alpha]: /code\n\n# not a heading\n\`\`\`\n\n${definitionsEverywhere()}`,
@@ -265,6 +296,7 @@ describe('long texts opened with placeholders', () => {
       () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: true }),
     ],
     ['definitions only at the end', definitionsAtTheEnd],
+    ['a list of link definitions at the end', linkListAtTheEnd],
     ['definitions everywhere', definitionsEverywhere],
   ])('with %s, placeholders parsed from the end back, a little at a time', (_, make) =>
     equivalentFromTheEnd(make()),
