@@ -9,7 +9,8 @@
 // Which units can matter is found from the text: every definition has a label closed by `]:`, and a
 // reference to it spells the same label in brackets (up to case, white space and quote markers). The
 // bracket texts of the body are collected once; a unit depends on the definition candidates whose key
-// (the bracket text, normalised) it holds.
+// (the bracket text, normalised) it holds. Where the text tells surely what a unit defines (footnote and
+// one-line link definitions after a blank line), it is read without parsing.
 import type { Nodes, Root } from 'mdast';
 import type { Node as PMNode } from 'prosemirror-model';
 import { freshLineStarts } from './sections.js';
@@ -32,9 +33,9 @@ export interface UnitDefinitions {
   footnotes: string[];
   /** Values of the unit's top-level raw blocks that hold `]:`: the writer reads labels from them. */
   rawValues: string[];
-  /** False when a top-level paragraph read alone became a raw block: it may not in the whole text
-   *  (an HTML element paragraph whose brackets are references there), so `rawValues` need the unit's
-   *  real parse. */
+  /** False until they are known to be those of the whole text: a top-level paragraph read alone may
+   *  become a raw block that it is not there (an HTML element paragraph whose brackets are references),
+   *  and a unit indexed from its parse with stand-ins has them once its blocks are made. */
   rawExact: boolean;
 }
 
@@ -347,14 +348,14 @@ function plainDefinitions(plan: DefinitionPlan, k: number): UnitDefinitions | nu
   return result;
 }
 
-/** What a unit's tree (positions in the body, passes run) defines. */
+/** What a unit's tree (positions in the body, passes run) defines; its raw blocks are not known yet. */
 export function definitionsOfTree(plan: DefinitionPlan, k: number, tree: Root): UnitDefinitions {
   const result: UnitDefinitions = {
     defined: new Map(),
     links: new Map(),
     footnotes: [],
     rawValues: [],
-    rawExact: true,
+    rawExact: false,
   };
   const visit = (node: Nodes) => {
     if (node.type === 'definition' || node.type === 'footnoteDefinition') {
@@ -386,8 +387,7 @@ export function definitionsOfTree(plan: DefinitionPlan, k: number, tree: Root): 
   return result;
 }
 
-/** Remembers the raw blocks a unit gives (its blocks as in the whole text, paired with the tree's
- *  top-level nodes) and that they are exact. */
+/** Remembers the raw blocks a unit gives (its blocks as in the whole text) and that they are exact. */
 export function recordBlocks(plan: DefinitionPlan, k: number, blocks: readonly PMNode[]): void {
   const index = plan.index[k];
   if (!index) return;

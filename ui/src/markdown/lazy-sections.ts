@@ -245,19 +245,19 @@ function finishTree(
   }
   const blocks: PMNode[] = [];
   doc.forEach((node) => blocks.push(node));
+  recordBlocks(plan, k, blocks);
 
   const children = tree.children;
   const paired =
     children.length === blocks.length &&
     children.every(
-      (n, k) =>
+      (n, i) =>
         n.position &&
         n.position.end.line >= n.position.start.line &&
-        (k === 0 || n.position.start.offset! >= children[k - 1].position!.end.offset!),
+        (i === 0 || n.position.start.offset! >= children[i - 1].position!.end.offset!),
     );
   // An empty unit gives the document's one empty paragraph, which stands for no block.
   if (!paired || children.length === 0) return null;
-  recordBlocks(plan, k, blocks);
   return {
     blocks,
     spans: children.map((n) => ({
