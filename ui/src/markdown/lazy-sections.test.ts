@@ -277,6 +277,11 @@ describe('long texts opened with placeholders', () => {
     ],
     ['with definitions only at the end', definitionsAtTheEnd],
     ['with a list of link definitions at the end', linkListAtTheEnd],
+    [
+      'with definitions at the top and a list naming them at the very end',
+      () =>
+        `${DEFINITIONS.join('\n\n')}\n\n${generateBody(LAZY_MIN_CHARS * 1.5, { footnoteDefinitions: false })}\n# Last\n\n- an item naming [Alpha]\n- and [^long]`,
+    ],
     ['with definitions everywhere', definitionsEverywhere],
     ['behind a byte-order mark', () => `\uFEFF${definitionsAtTheEnd()}`],
     [
