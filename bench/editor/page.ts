@@ -6,7 +6,7 @@ import { EditorView as CMView } from '@codemirror/view';
 import { RichEditorCore } from '../../ui/src/editor/index';
 import {
   buildBaseline,
-  isPendingSection,
+  pendingPlaceholders,
   detectMarkdownStyle,
   serializeIncremental,
   type Baseline,
@@ -50,8 +50,19 @@ async function open(kind: Kind, bytes: number) {
       focusMiddle: () => {
         const middle = Math.floor(core.handle.getDocument()!.childCount / 2);
         // A paragraph near the middle, caret inside its text.
+        // Far parts stand in runs: the paragraph nearest to the middle.
+        const doc = core.handle.getDocument()!;
         let index = middle;
-        while (core.handle.getDocument()!.child(index).type.name !== 'paragraph') index++;
+        for (let d = 0; d < doc.childCount; d++) {
+          if (doc.child(Math.min(doc.childCount - 1, middle + d)).type.name === 'paragraph') {
+            index = Math.min(doc.childCount - 1, middle + d);
+            break;
+          }
+          if (doc.child(Math.max(0, middle - d)).type.name === 'paragraph') {
+            index = Math.max(0, middle - d);
+            break;
+          }
+        }
         core.handle.revealBlockLine(index, 0, 20, '', { focus: true });
       },
     };
@@ -106,9 +117,7 @@ new PerformanceObserver((list) => {
 async function allParsed(doc: () => import('prosemirror-model').Node | null, start: number) {
   for (;;) {
     const current = doc();
-    let pending = false;
-    current?.forEach((node) => (pending ||= isPendingSection(node)));
-    if (current && !pending) return performance.now() - start;
+    if (current && pendingPlaceholders(current) === 0) return performance.now() - start;
     if (performance.now() - start > 180000) return Number.NaN;
     await new Promise((resolve) => requestAnimationFrame(resolve));
   }
@@ -159,12 +168,8 @@ window.addEventListener(
 /** Time to write the document after one paragraph in its middle was edited, as a save does. */
 function saveAfterEdit(): number {
   const view = lastCore!.__test.view!;
-  const doc = view.state.doc;
-  let index = Math.floor(doc.childCount / 2);
-  while (doc.child(index).type.name !== 'paragraph') index++;
-  let pos = 0;
-  for (let k = 0; k < index; k++) pos += doc.child(k).nodeSize;
-  view.dispatch(view.state.tr.insertText('edited ', pos + 1));
+  // Where the keys were typed: the paragraph near the middle.
+  view.dispatch(view.state.tr.insertText('edited ', view.state.selection.from));
   const t0 = performance.now();
   const text = serializeIncremental(view.state.doc, lastBaseline!, detectMarkdownStyle(lastText));
   const elapsed = performance.now() - t0;

@@ -609,6 +609,18 @@ describe('large documents', () => {
       () => document.querySelectorAll('.md-block-placeholder').length,
     );
     expect(rendered).toBeGreaterThan(600);
+    // Of each run of placeholders only the first takes part in layout, standing for the whole run:
+    // the editor keeps the height of every block.
+    const layout = await page.evaluate(() => {
+      const pm = document.querySelector<HTMLElement>('.ProseMirror')!;
+      const shown = [...pm.querySelectorAll<HTMLElement>('.md-block-placeholder')].filter(
+        (el) => getComputedStyle(el).display !== 'none',
+      );
+      return { shown: shown.length, height: pm.getBoundingClientRect().height };
+    });
+    expect(layout.shown).toBeGreaterThanOrEqual(1);
+    expect(layout.shown).toBeLessThanOrEqual(3);
+    expect(layout.height).toBeGreaterThan(900 * 30);
     expect(await markdown()).toBe(big + '\n');
     expect(await call('revealBlock', 850)).toBe(true);
     await page.keyboard.type('Far ');

@@ -18,6 +18,7 @@ import { closerOfOpenBlock } from './open-blocks';
 import { sourceInfo } from './source-map';
 import { sameContent } from './same-content';
 import { expandSection, isPendingSection, lazyBaseline } from './lazy-sections';
+import { foldOpened, isRun, registerBlocks, unfoldRun } from './section-runs';
 import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
 
 /** Subsequence tables above this many cells are refused (full serialisation instead). */
@@ -65,12 +66,17 @@ function emptyBaseline(body: string): Baseline {
   return { body, spans: [], blocks: [], hasReferences: false };
 }
 
+/** Placeholders of a long text left apart at the top when the rest is folded into runs: the first
+ *  screens below the parsed part. */
+const OPEN_PLACEHOLDERS = 4;
+
 /** Parses a body and remembers its top-level blocks; `ok` false (and no block map) when parsing throws. */
 export function buildBaseline(body: string): BaselineResult {
   try {
     const lazy = lazyBaseline(body);
     if (lazy) {
-      rememberDocument(body, lazy.doc);
+      registerBlocks(lazy.baseline);
+      rememberDocument(body, foldOpened(lazy.doc, OPEN_PLACEHOLDERS));
       return { ok: true, baseline: lazy.baseline };
     }
     return baselineFromTree(parseMarkdownTree(body), body);
@@ -148,11 +154,14 @@ export function serializeIncremental(
 // the document comes from another baseline) is parsed here too, so that the blocks are compared with
 // the blocks of the text as read and unchanged ones are still copied.
 function settleSections(doc: PMNode, baseline: Baseline): void {
-  if (!baseline.blocks.some(isPendingSection)) return;
+  if (!baseline.blocks.some((node) => isPendingSection(node) || isRun(node))) return;
   const held = new Set<PMNode>();
   doc.forEach((node) => held.add(node));
   for (const node of baseline.blocks.slice()) {
-    if (isPendingSection(node) && !held.has(node)) expandSection(node);
+    if (held.has(node)) continue;
+    // A run the document does not hold stands for blocks it may hold one by one.
+    const parts = unfoldRun(node) ?? [node];
+    for (const part of parts) if (isPendingSection(part) && !held.has(part)) expandSection(part);
   }
 }
 

@@ -29,6 +29,18 @@ export {
   LAZY_MIN_CHARS,
   SLICE_INDEX_CHARS,
 } from './lazy-sections';
+export {
+  expandPlaceholder,
+  foldBlocks,
+  isFoldable,
+  isRun,
+  parseInsideRun,
+  pendingPlaceholders,
+  runParts,
+  unfoldEverything,
+  unfoldRun,
+  RUN_MAX_CHARS,
+} from './section-runs';
 export { sanitizeHtml } from './sanitize';
 export {
   htmlImagePreview,

@@ -19,6 +19,7 @@ import {
 } from './lazy-sections';
 import { commonmarkExamples } from './conformance-support';
 import { definitionPlan, definitionsMayOverlap } from './lazy-definitions';
+import { isRun } from './section-runs';
 import { generateBody } from '../../../bench/markdown/generate';
 import type { Baseline } from './types';
 
@@ -112,7 +113,11 @@ function sameSave(
 const EDITS: ((doc: PMNode, from: number) => { doc: PMNode; index: number })[] = [
   (doc, from) => editParagraph(doc, from),
   (doc, from) =>
-    editParagraph(doc, from, 'Now [Alpha], [^long], [[alpha]], [[Nothing]] and [[ALPHA]] too.'),
+    editParagraph(
+      doc,
+      from,
+      'Now [Alpha], [^long], [[alpha]], [[Nothing]], [[delta]], [[epsilon]] and [[ALPHA]] too.',
+    ),
   (doc, from) => editParagraph(doc, from, 'No reference left.', withReference),
 ];
 
@@ -318,17 +323,23 @@ describe('long texts opened with placeholders', () => {
     sameBaseline(built.baseline, whole(body).baseline);
   });
 
-  test('the shell path (baseline, then the editor document) gets the placeholders, saved as read', () => {
-    const body = generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false });
-    const { baseline } = buildBaseline(body);
-    const doc = markdownToDocument(body);
-    expect(pendingCount(doc)).toBeGreaterThan(0);
-    const edited = editParagraph(doc, 0).doc;
-    const reference = whole(body);
-    expect(serializeIncremental(edited, baseline, STYLE)).toBe(
-      serializeIncremental(editParagraph(reference.doc, 0).doc, reference.baseline, STYLE),
-    );
-  });
+  test.each([
+    ['generated notes', () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false })],
+    ['definitions only at the end', definitionsAtTheEnd],
+    ['definitions everywhere', definitionsEverywhere],
+  ])(
+    'the shell path (baseline, then the editor document, far parts folded) for %s saves as the whole path',
+    (_, make) => {
+      const body = make();
+      const { baseline } = buildBaseline(body);
+      const doc = markdownToDocument(body);
+      expect(pendingCount(doc)).toBeGreaterThan(0);
+      expect(doc.content.content.some(isRun), 'far parts are folded into runs').toBe(true);
+      expect(baseline.hasReferences).toBe(whole(body).baseline.hasReferences);
+      const reference = whole(body);
+      for (const edit of EDITS.slice(0, 2)) sameSave(doc, baseline, reference, (d) => edit(d, 0));
+    },
+  );
 
   test('a document from another baseline of the same text still copies every unchanged block', () => {
     // After a save the editor keeps its blocks while the baseline is built anew from the saved text.

@@ -381,14 +381,15 @@ export function isPendingSection(node: PMNode): boolean {
   return pending.has(node);
 }
 
-/**
- * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
- * blocks to put into the document instead of the placeholder, or null when the node is no pending
- * placeholder or its unit cannot be parsed (it then stays source text and is never tried again).
- * With `limitChars`, at most about that much of the units whose definitions it needs are read first;
- * when that is not enough it returns null and stays pending, to be asked again.
- */
-export function expandSection(node: PMNode, limitChars = Infinity): PMNode[] | null {
+/** The parse of a pending placeholder's unit: its blocks and their spans. The placeholder is then no
+ *  longer pending; null when it was not, or when its unit cannot be parsed (it stays source text and
+ *  is never tried again). The baseline is left as it is. With `limitChars`, at most about that much of
+ *  the units whose definitions it needs are read first; when that is not enough it returns null and the
+ *  placeholder stays pending, to be asked again. */
+export function takeUnit(
+  node: PMNode,
+  limitChars = Infinity,
+): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
   const entry = pending.get(node);
   if (!entry) return null;
   const { baseline, unit, plan, k } = entry;
@@ -403,8 +404,20 @@ export function expandSection(node: PMNode, limitChars = Infinity): PMNode[] | n
     }
   }
   pending.delete(node);
+  return parsed && { baseline, span: entry.span, ...parsed };
+}
+
+/**
+ * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
+ * blocks to put into the document instead of the placeholder, or null when the node is no pending
+ * placeholder or its unit cannot be parsed (it then stays source text and is never tried again), or
+ * when it waits for other units' definitions (see `takeUnit`).
+ */
+export function expandSection(node: PMNode, limitChars = Infinity): PMNode[] | null {
+  const parsed = takeUnit(node, limitChars);
   if (!parsed) return null;
-  const index = baselineIndexOf(baseline, entry.span.startLine);
+  const { baseline } = parsed;
+  const index = baselineIndexOf(baseline, parsed.span.startLine);
   if (index < 0 || baseline.blocks[index] !== node) return null;
   baseline.blocks.splice(index, 1, ...parsed.blocks);
   baseline.spans.splice(index, 1, ...parsed.spans);
@@ -437,7 +450,7 @@ export function sectionDefinitionSources(node: PMNode): string[] {
 }
 
 // Spans are in ascending order of their lines.
-function baselineIndexOf(baseline: Baseline, startLine: number): number {
+export function baselineIndexOf(baseline: Baseline, startLine: number): number {
   const spans = baseline.spans;
   let lo = 0;
   let hi = spans.length - 1;

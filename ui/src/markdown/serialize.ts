@@ -8,6 +8,7 @@ import type { InlineMath, Math } from 'mdast-util-math';
 import { blockToTree, documentToTree } from './to-tree';
 import { styleKey } from './style';
 import { sectionDefinitionSources } from './lazy-sections';
+import { runParts } from './section-runs';
 import type {
   AlignedTextNode,
   CalloutNode,
@@ -340,6 +341,9 @@ export function documentDefinitions(doc: PMNode): Set<string> {
 /** The raw block values a top-level node holds or stands for, where definitions may be written. */
 export function definitionSources(node: PMNode): readonly string[] {
   if (node.type.name === 'rawBlock') return [node.attrs.value as string];
+  // A run stands for the blocks it folds.
+  const parts = runParts(node);
+  if (parts) return parts.flatMap(definitionSources);
   if (node.type.name === 'sourceSection') return sectionDefinitionSources(node);
   return [];
 }

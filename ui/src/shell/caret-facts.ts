@@ -30,14 +30,28 @@ export interface CaretFactsInput {
   body: string;
 }
 
+// The outline only changes when a heading does: the same entries give the same array, so that
+// the panel showing it need not be drawn again on every key press.
+let lastOutline: OutlineEntry[] = [];
+
 /** One top-level heading per entry, with its level clamped to 1-6. */
 export function documentOutline(doc: PMNode): OutlineEntry[] {
   const outline: OutlineEntry[] = [];
+  let same = true;
   doc.forEach((node, _offset, blockIndex) => {
     if (node.type.name !== 'heading') return;
     const level = Math.min(6, Math.max(1, Math.round(Number(node.attrs.level)) || 1));
-    outline.push({ level, text: node.textContent, blockIndex });
+    const text = node.textContent;
+    const before = lastOutline[outline.length];
+    same &&=
+      before !== undefined &&
+      before.level === level &&
+      before.text === text &&
+      before.blockIndex === blockIndex;
+    outline.push({ level, text, blockIndex });
   });
+  if (same && outline.length === lastOutline.length) return lastOutline;
+  lastOutline = outline;
   return outline;
 }
 

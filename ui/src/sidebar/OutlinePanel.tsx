@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { Highlighted } from './Highlighted';
 import { activeHeading, outlineLevel, outlineRows, type OutlineItem } from './outline-rows';
 import type { Translate } from './sidebar-types';
@@ -13,11 +13,17 @@ export interface OutlinePanelProps {
   query: string;
   onToggle(blockIndex: number): void;
   onReveal(blockIndex: number): void;
+  /** The interface language: the panel's texts change with it. */
+  locale?: string;
 }
 
 const INDENT = 14;
 
-export function OutlinePanel(props: OutlinePanelProps) {
+/** Drawn again only when what it shows changes: a long document has thousands of headings, and
+ *  the document changes on every key press. */
+export const OutlinePanel = memo(OutlinePanelView);
+
+function OutlinePanelView(props: OutlinePanelProps) {
   const { t, outline, query } = props;
   if (!props.hasDocument) return <p className="md-sidebar-status">{t('outline.noFile')}</p>;
   if (outline.length === 0) return <p className="md-sidebar-status">{t('outline.noHeadings')}</p>;

@@ -43,6 +43,8 @@ export interface SidebarProps {
   caretBlock: number | null;
   /** Collapsed outline headings by block index; the shell owns the set. */
   collapsedOutline: ReadonlySet<number>;
+  /** The interface language, for the panels that are drawn only when their input changes. */
+  locale?: string;
   onToggleOutline(blockIndex: number): void;
   onRevealBlock(blockIndex: number): void;
   onOpen(path: string): void;
@@ -264,6 +266,7 @@ export const Sidebar = forwardRef<SidebarHandle, SidebarProps>(function Sidebar(
             query={query}
             onToggle={props.onToggleOutline}
             onReveal={props.onRevealBlock}
+            locale={props.locale}
           />
         )}
         {panel === 'search' && (

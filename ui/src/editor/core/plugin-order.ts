@@ -23,6 +23,8 @@ export const PLUGIN_ORDER = [
   'keymap',
   'base-keymap',
   'wiki-links',
+  // Follows the rendered window: what is near is unfolded and parsed, what is far folded.
+  'sections',
 ] as const;
 
 export type PluginSlot = (typeof PLUGIN_ORDER)[number];

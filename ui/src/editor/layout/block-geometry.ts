@@ -20,7 +20,7 @@ export function scrollingAncestors(el: HTMLElement): HTMLElement[] {
   return out;
 }
 
-function viewportOf(container: HTMLElement | null): { top: number; bottom: number } {
+export function viewportOf(container: HTMLElement | null): { top: number; bottom: number } {
   if (!container) return { top: 0, bottom: window.innerHeight };
   const r = container.getBoundingClientRect();
   return { top: r.top, bottom: r.bottom };

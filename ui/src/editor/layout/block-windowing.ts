@@ -1,5 +1,5 @@
 import { DOMSerializer, type Node as PMNode } from 'prosemirror-model';
-import { Plugin, PluginKey, type EditorState } from 'prosemirror-state';
+import { Plugin, PluginKey, type EditorState, type Transaction } from 'prosemirror-state';
 import {
   Decoration,
   DecorationSet,
@@ -7,16 +7,17 @@ import {
   type NodeView,
   type ViewMutationRecord,
 } from 'prosemirror-view';
-import { blockElements } from './caret-anchor';
 import { scrollingAncestor } from './block-geometry';
 import type { NodeViewTable } from '../views/node-view-registry';
+import { isRun, runParts } from '../../markdown/index';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
- * ones holding the selection) in the DOM; the others are empty placeholders
- * of their last known height. The browser's own work on every key press
- * (layout, the text it reads out of the editable for input methods) grows
- * with the size of the editable, so this keeps typing fast at any length.
+ * ones holding the selection) in the DOM; the others are placeholders. The
+ * browser lays out every displayed child of the editable on each key press,
+ * so of each run of placeholders only the first is displayed, as a spacer
+ * with the summed height of the run, and the rest are not displayed at all:
+ * a key press then costs the same at any length.
  */
 export const WINDOWING_MIN_BLOCKS = 400;
 /** Documents of at least this size (in positions, about characters) are windowed too. */
@@ -37,28 +38,175 @@ export const blockWindowKey = new PluginKey<BlockWindow>('blockWindow');
 
 const MOUNTED = { mounted: true };
 
+/** A stretch of top-level blocks `from`…`to` (inclusive): one rendered block, or a run of
+ *  placeholders shown as one spacer (the element of `from`). */
+interface Segment {
+  from: number;
+  to: number;
+  mounted: boolean;
+}
+
+/** How a windowed document is laid out: its segments in order, and the heights the spacers use
+ *  (`offsets[i]` = summed height of blocks 0 … i − 1). */
+interface WindowLayout {
+  segments: Segment[];
+  offsets: Float64Array;
+  /** The height of each spacer, in the order of the runs. */
+  spacers: number[];
+}
+
+const layouts = new WeakMap<EditorState, { set: DecorationSet; layout: WindowLayout }>();
+// The state each state was made from, and the transaction between them.
+const previousStateOf = new WeakMap<EditorState, { state: EditorState; tr: Transaction }>();
+
 function decorations(state: EditorState): DecorationSet {
+  return windowed(state)?.set ?? DecorationSet.empty;
+}
+
+function windowed(state: EditorState): { set: DecorationSet; layout: WindowLayout } | null {
+  const cached = layouts.get(state);
+  if (cached) return cached;
   const win = blockWindowKey.getState(state);
   const doc = state.doc;
-  if (!win || doc.childCount === 0) return DecorationSet.empty;
+  if (!win || doc.childCount === 0) return null;
   const wanted = new Set<number>();
   const last = doc.childCount - 1;
-  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++) wanted.add(i);
+  // A run stands for many screens of source: drawing it would cost more than unfolding it, which
+  // the window's coming does at once; until then it is a spacer.
+  for (let i = Math.max(0, win.from); i <= Math.min(last, win.to); i++)
+    if (!isRun(doc.child(i))) wanted.add(i);
   const { selection } = state;
   for (const pos of [selection.anchor, selection.head]) {
     wanted.add(Math.min(last, doc.resolve(pos).index(0)));
   }
   if (win.pinned !== null && win.pinned <= last) wanted.add(win.pinned);
   const sorted = [...wanted].sort((a, b) => a - b);
+  const offsets = blockOffsets(doc);
+  const segments: Segment[] = [];
+  const spacers: number[] = [];
+  let next = 0;
+  for (const i of sorted) {
+    if (i > next) {
+      segments.push({ from: next, to: i - 1, mounted: false });
+      spacers.push(offsets[i] - offsets[next]);
+    }
+    segments.push({ from: i, to: i, mounted: true });
+    next = i + 1;
+  }
+  if (next <= last) {
+    segments.push({ from: next, to: last, mounted: false });
+    spacers.push(offsets[last + 1] - offsets[next]);
+  }
+  const layout = { segments, offsets, spacers };
+  // A key press inside the rendered window leaves every segment as it was: the decorations of
+  // the state before are mapped, which costs nothing like building them for every block again.
+  const before = previousStateOf.get(state);
+  const earlier = before && layouts.get(before.state);
+  const set =
+    before && earlier && sameLayout(earlier.layout, layout)
+      ? earlier.set.map(before.tr.mapping, doc)
+      : buildDecorations(doc, segments, spacers);
+  const result = { set, layout };
+  layouts.set(state, result);
+  return result;
+}
+
+function sameLayout(a: WindowLayout, b: WindowLayout): boolean {
+  if (a.segments.length !== b.segments.length) return false;
+  for (let k = 0; k < a.segments.length; k++) {
+    const x = a.segments[k];
+    const y = b.segments[k];
+    if (x.from !== y.from || x.to !== y.to || x.mounted !== y.mounted) return false;
+  }
+  return a.spacers.every((h, k) => h === b.spacers[k]);
+}
+
+function buildDecorations(doc: PMNode, segments: Segment[], spacers: number[]): DecorationSet {
   const out: Decoration[] = [];
   let index = 0;
   let pos = 0;
-  for (const i of sorted) {
-    for (; index < i; index++) pos += doc.child(index).nodeSize;
-    const node = doc.child(i);
-    out.push(Decoration.node(pos, pos + node.nodeSize, {}, MOUNTED));
+  let gap = 0;
+  for (const segment of segments) {
+    for (; index < segment.from; index++) pos += doc.child(index).nodeSize;
+    const spec = segment.mounted ? MOUNTED : { spacer: spacers[gap++] };
+    out.push(Decoration.node(pos, pos + doc.child(segment.from).nodeSize, {}, spec));
   }
   return DecorationSet.create(doc, out);
+}
+
+/**
+ * The window of the document before `tr`, in the indices of the document after it: it keeps its first
+ * block and its length (what it shows is measured again at the next frame).
+ */
+function mappedWindow(win: BlockWindow, tr: Transaction): BlockWindow {
+  const before = tr.before;
+  const after = tr.doc;
+  const indexAfter = (index: number) => {
+    if (index < 0 || index >= before.childCount) return Math.min(index, after.childCount - 1);
+    let pos = 0;
+    for (let k = 0; k < index; k++) pos += before.child(k).nodeSize;
+    const mapped = Math.min(tr.mapping.map(pos, -1), after.content.size);
+    return Math.min(after.childCount - 1, after.resolve(mapped).index(0));
+  };
+  const from = indexAfter(win.from);
+  const to = Math.min(after.childCount - 1, from + Math.max(0, win.to - win.from));
+  const pinned = win.pinned === null ? null : indexAfter(win.pinned);
+  return { from, to, pinned };
+}
+
+// Summed heights per document; a height measured later renews them.
+const offsetsOf = new WeakMap<PMNode, { offsets: Float64Array; version: number }>();
+// The document each document was made from, so that its sums are renewed only where it changed.
+const previousOf = new WeakMap<PMNode, PMNode>();
+let heightsVersion = 0;
+
+function blockOffsets(doc: PMNode): Float64Array {
+  const cached = offsetsOf.get(doc);
+  if (cached && cached.version === heightsVersion) return cached.offsets;
+  const before = previousOf.get(doc);
+  const earlier = before && offsetsOf.get(before);
+  const offsets =
+    before && earlier && earlier.version === heightsVersion
+      ? renewedOffsets(before, earlier.offsets, doc)
+      : freshOffsets(doc);
+  offsetsOf.set(doc, { offsets, version: heightsVersion });
+  return offsets;
+}
+
+function freshOffsets(doc: PMNode): Float64Array {
+  const offsets = new Float64Array(doc.childCount + 1);
+  let sum = 0;
+  doc.forEach((node, _, i) => {
+    offsets[i] = sum;
+    sum += estimatedHeight(node);
+  });
+  offsets[doc.childCount] = sum;
+  return offsets;
+}
+
+/** The sums of `doc` from those of `before`: a key press changes one block, so only the blocks
+ *  between the first and the last that differ are measured again. */
+function renewedOffsets(before: PMNode, old: Float64Array, doc: PMNode): Float64Array {
+  const n = doc.childCount;
+  let start = 0;
+  const common = Math.min(before.childCount, n);
+  while (start < common && before.child(start) === doc.child(start)) start++;
+  let endOld = before.childCount - 1;
+  let endNew = n - 1;
+  while (endOld >= start && endNew >= start && before.child(endOld) === doc.child(endNew)) {
+    endOld--;
+    endNew--;
+  }
+  const offsets = new Float64Array(n + 1);
+  offsets.set(old.subarray(0, start + 1));
+  let sum = offsets[start];
+  for (let i = start; i <= endNew; i++) {
+    offsets[i] = sum;
+    sum += estimatedHeight(doc.child(i));
+  }
+  const delta = sum - old[endOld + 1];
+  for (let i = endNew + 1, j = endOld + 1; i <= n; i++, j++) offsets[i] = old[j] + delta;
+  return offsets;
 }
 
 /** Keeps the rendered window in step with scrolling. */
@@ -67,9 +215,15 @@ export function blockWindowing(): Plugin<BlockWindow> {
     key: blockWindowKey,
     state: {
       init: () => ({ from: 0, to: INITIAL_BLOCKS, pinned: null }),
-      apply(tr, value) {
+      apply(tr, value, oldState, newState) {
+        previousStateOf.set(newState, { state: oldState, tr });
+        if (tr.docChanged) previousOf.set(tr.doc, tr.before);
         const next = tr.getMeta(blockWindowKey) as Partial<BlockWindow> | undefined;
-        return next ? { ...value, ...next } : value;
+        if (next) return { ...value, ...next };
+        // Blocks put in or taken out before the window move it: it follows its blocks.
+        return tr.docChanged && tr.before.childCount !== tr.doc.childCount
+          ? mappedWindow(value, tr)
+          : value;
       },
     },
     props: { decorations },
@@ -117,45 +271,117 @@ export function blockWindowing(): Plugin<BlockWindow> {
 
 /** Indices of the blocks within the viewport plus the margin. */
 function windowAround(view: EditorView): { from: number; to: number } | null {
-  // Every child is a block once the document is windowed; scanning them all
-  // on every frame would cost as much as the DOM it saves.
-  const children = view.dom.children;
-  const blocks: ArrayLike<Element> =
-    children.length === view.state.doc.childCount ? children : blockElements(view.dom);
-  if (blocks.length === 0) return null;
   const container = scrollingAncestor(view.dom);
   const box = container
     ? container.getBoundingClientRect()
     : { top: 0, bottom: window.innerHeight };
-  const top = box.top - MARGIN_PX;
-  const bottom = box.bottom + MARGIN_PX;
-  const rect = (i: number) => blocks[i].getBoundingClientRect();
-  let lo = 0;
-  let hi = blocks.length - 1;
+  return blocksWithin(view, box.top - MARGIN_PX, box.bottom + MARGIN_PX, true);
+}
+
+/**
+ * The first and last top-level blocks of a windowed document that lie between `top` and
+ * `bottom` (client coordinates); null when the document is not windowed, or when no block lies
+ * there and `nearest` is off (with it, the block nearest to the band).
+ */
+export function blocksWithin(
+  view: EditorView,
+  top: number,
+  bottom: number,
+  nearest = false,
+): { from: number; to: number } | null {
+  const layout = windowed(view.state)?.layout;
+  const children = view.dom.children;
+  // Widgets among the blocks would shift the elements: the window then stays as it is.
+  if (!layout || children.length !== view.state.doc.childCount) return null;
+  let from = -1;
+  let to = -1;
+  let above = -1;
+  for (const segment of layout.segments) {
+    const rect = children[segment.from].getBoundingClientRect();
+    if (rect.bottom < top) {
+      above = segment.to;
+      continue;
+    }
+    if (rect.top > bottom) break;
+    const first = segment.mounted ? segment.from : indexAt(layout, segment, top - rect.top);
+    const last = segment.mounted ? segment.to : indexAt(layout, segment, bottom - rect.top);
+    if (from < 0) from = first;
+    to = last;
+  }
+  if (from >= 0) return { from, to };
+  if (!nearest) return null;
+  const at = Math.min(Math.max(0, above + 1), view.state.doc.childCount - 1);
+  return { from: at, to: at };
+}
+
+/** The block of a spacer's run that holds the point `offset` pixels below the spacer's top. */
+function indexAt(layout: WindowLayout, segment: Segment, offset: number): number {
+  const { offsets } = layout;
+  const base = offsets[segment.from];
+  let lo = segment.from;
+  let hi = segment.to;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (rect(mid).bottom < top) lo = mid + 1;
+    if (offsets[mid + 1] - base <= offset) lo = mid + 1;
     else hi = mid;
   }
-  const from = lo;
-  hi = blocks.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (rect(mid).top <= bottom) lo = mid;
-    else hi = mid - 1;
-  }
-  return { from, to: Math.max(from, lo) };
+  return lo;
+}
+
+/** The element of top-level block `index`, or null when it is not displayed (a windowed
+ *  document's placeholder inside a run). */
+export function displayedBlockElement(view: EditorView, index: number): HTMLElement | null {
+  const children = view.dom.children;
+  if (children.length !== view.state.doc.childCount) return null;
+  const el = children[index];
+  if (!(el instanceof HTMLElement)) return null;
+  if (el.classList.contains('md-block-placeholder') && el.style.display === 'none') return null;
+  return el;
+}
+
+/** The last displayed element of a windowed document (null when not windowed). */
+export function lastDisplayedBlock(view: EditorView): HTMLElement | null {
+  const layout = windowed(view.state)?.layout;
+  const segment = layout?.segments[layout.segments.length - 1];
+  if (!segment || view.dom.children.length !== view.state.doc.childCount) return null;
+  const el = view.dom.children[segment.from];
+  return el instanceof HTMLElement ? el : null;
 }
 
 // Heights measured while a block was rendered, for its placeholder later.
 const knownHeights = new WeakMap<PMNode, number>();
+const estimates = new WeakMap<PMNode, number>();
 
 function estimatedHeight(node: PMNode): number {
   const known = knownHeights.get(node);
   if (known !== undefined) return known;
-  const text = node.textContent.length;
-  const lines = node.type.spec.code ? lineCount(node.textContent) : Math.ceil(text / 90);
-  return 24 * Math.max(1, lines + (node.type.name === 'table' ? node.childCount : 0)) + 16;
+  let estimate = estimates.get(node);
+  const parts = estimate === undefined ? runParts(node) : null;
+  if (parts) {
+    // A run is as high as the blocks it stands for.
+    estimate = 0;
+    for (const part of parts) estimate += estimatedHeight(part);
+    estimates.set(node, estimate);
+  } else if (estimate === undefined) {
+    const text = node.textContent;
+    const lines = node.type.spec.code ? lineCount(text) : Math.ceil(text.length / 90);
+    estimate = 24 * Math.max(1, lines + (node.type.name === 'table' ? node.childCount : 0)) + 16;
+    estimates.set(node, estimate);
+  }
+  return estimate;
+}
+
+/**
+ * Gives `nodes`, which take the place of `node`, its height between them (in proportion to what is
+ * known or estimated of each), so that replacing it moves nothing below it.
+ */
+export function keepHeight(node: PMNode, nodes: readonly PMNode[]): void {
+  const total = estimatedHeight(node);
+  let sum = 0;
+  for (const part of nodes) sum += estimatedHeight(part);
+  if (!(sum > 0) || !(total > 0)) return;
+  for (const part of nodes) knownHeights.set(part, (estimatedHeight(part) * total) / sum);
+  heightsVersion++;
 }
 
 function lineCount(text: string): number {
@@ -182,18 +408,32 @@ function plainView(node: PMNode): NodeView {
   };
 }
 
-function placeholderView(node: PMNode): NodeView {
+/** The height a run's first placeholder stands for, or null for the others of its run. */
+function spacerHeight(decorations: readonly Decoration[]): number | null {
+  for (const d of decorations) {
+    const spacer = (d.spec as { spacer?: number }).spacer;
+    if (spacer !== undefined) return spacer;
+  }
+  return null;
+}
+
+function placeholderView(node: PMNode, decorations: readonly Decoration[]): NodeView {
   const dom = document.createElement('div');
   dom.className = 'md-block-placeholder';
   dom.contentEditable = 'false';
-  dom.style.height = `${estimatedHeight(node)}px`;
+  const show = (decos: readonly Decoration[]) => {
+    const height = spacerHeight(decos);
+    dom.style.display = height === null ? 'none' : '';
+    if (height !== null) dom.style.height = `${height}px`;
+  };
+  show(decorations);
   let current = node;
   return {
     dom,
-    update(next, decorations) {
-      if (isMounted(decorations) || next.type !== current.type) return false;
+    update(next, decos) {
+      if (isMounted(decos) || next.type !== current.type) return false;
       current = next;
-      dom.style.height = `${estimatedHeight(next)}px`;
+      show(decos);
       return true;
     },
     ignoreMutation: () => true,
@@ -216,7 +456,7 @@ export function windowedNodeViews(
     out[name] = (node, view, getPos, decorations) => {
       const pos = getPos();
       const topLevel = pos !== undefined && view.state.doc.resolve(pos).depth === 0;
-      if (topLevel && !isMounted(decorations)) return placeholderView(node);
+      if (topLevel && !isMounted(decorations)) return placeholderView(node, decorations);
       const real = inner ? inner(node, view, getPos, decorations) : plainView(node);
       if (!topLevel) return real;
       return mountedView(node, real);
@@ -250,6 +490,7 @@ function mountedView(node: PMNode, real: NodeView): NodeView {
           parseFloat(style.marginBottom) || 0,
         );
         knownHeights.set(current, h + margin);
+        heightsVersion++;
       }
       real.destroy?.();
     },

@@ -3,7 +3,19 @@ import type { EditorView } from 'prosemirror-view';
 import type { EditorContext, FeatureFactory } from '../core/feature';
 import { nodes } from '../core/schema-types';
 import { selectedTopLevelBlocks, topLevelBlockStart } from '../core/top-level-blocks';
-import { scrollRectIntoView, scrollRectToTop, visibleBlockRange } from './block-geometry';
+import {
+  scrollingAncestor,
+  scrollRectIntoView,
+  scrollRectToTop,
+  viewportOf,
+  visibleBlockRange,
+} from './block-geometry';
+import {
+  blocksWithin,
+  blockWindowKey,
+  displayedBlockElement,
+  lastDisplayedBlock,
+} from './block-windowing';
 import { blockElements } from './caret-anchor';
 import { revealPosition } from './reveal-position';
 
@@ -14,6 +26,16 @@ function caretRect(view: EditorView, pos: number): { top: number; bottom: number
   } catch {
     return null;
   }
+}
+
+/** The last block element that takes up room. */
+function lastShownBlock(root: HTMLElement): HTMLElement | undefined {
+  const blocks = blockElements(root);
+  for (let i = blocks.length - 1; i >= 0; i--) {
+    const r = blocks[i].getBoundingClientRect();
+    if (r.width > 0 || r.height > 0) return blocks[i];
+  }
+  return undefined;
 }
 
 /** Puts the caret into an empty paragraph at the end, appending one when needed. */
@@ -44,11 +66,7 @@ export const revealFeature: FeatureFactory = (ctx) => {
   const onMouseDown = (event: MouseEvent) => {
     const view = ctx.view();
     if (event.button !== 0 || ctx.mode() !== 'edit' || !view) return;
-    const blocks = blockElements(view.dom).filter((el) => {
-      const r = el.getBoundingClientRect();
-      return r.width > 0 || r.height > 0;
-    });
-    const last = blocks[blocks.length - 1];
+    const last = lastDisplayedBlock(view) ?? lastShownBlock(view.dom);
     if (!last || event.clientY <= last.getBoundingClientRect().bottom) return;
     if (appendParagraphAtEnd(ctx)) event.preventDefault();
   };
@@ -86,7 +104,11 @@ export const revealFeature: FeatureFactory = (ctx) => {
       appendParagraphAtEnd: () => appendParagraphAtEnd(ctx),
       visibleBlocks: () => {
         const view = ctx.view();
-        return view ? visibleBlockRange(view.dom) : null;
+        if (!view) return null;
+        if (!blockWindowKey.getState(view.state)) return visibleBlockRange(view.dom);
+        const { top, bottom } = viewportOf(scrollingAncestor(view.dom));
+        const range = blocksWithin(view, top, bottom);
+        return range ? { first: range.from, last: range.to } : null;
       },
       selectionBlocks: () => {
         const view = ctx.view();
@@ -94,7 +116,9 @@ export const revealFeature: FeatureFactory = (ctx) => {
       },
       blockElement: (index) => {
         const view = ctx.view();
-        return view ? (blockElements(view.dom)[index] ?? null) : null;
+        if (!view) return null;
+        if (blockWindowKey.getState(view.state)) return displayedBlockElement(view, index);
+        return blockElements(view.dom)[index] ?? null;
       },
     }),
   };

@@ -1,21 +1,37 @@
 import type { Node as PMNode } from 'prosemirror-model';
+import { Plugin } from 'prosemirror-state';
 import type { EditorView } from 'prosemirror-view';
-import { expandSection, isPendingSection, SLICE_INDEX_CHARS } from '../../markdown/index';
+import {
+  expandPlaceholder,
+  foldBlocks,
+  isFoldable,
+  isPendingSection,
+  isRun,
+  parseInsideRun,
+  RUN_MAX_CHARS,
+  SLICE_INDEX_CHARS,
+  unfoldRun,
+} from '../../markdown/index';
 import type { FeatureFactory } from '../core/feature';
-import { blockWindowKey } from '../layout/block-windowing';
+import { blockWindowKey, keepHeight } from '../layout/block-windowing';
 
 /**
- * Meta of the transactions that put parsed blocks in place of source placeholders. They change the
- * document's form, not its text: no undo step, and the document is not marked as edited.
+ * Meta of the transactions that put parsed blocks in place of source placeholders, and that fold far
+ * blocks into runs or unfold them. They change the document's form, not its text: no undo step, and
+ * the document is not marked as edited.
  */
 export const SECTIONS_PARSED = 'sectionsParsed';
 
-/** Time one slice of background parsing may take before the page gets the thread back: what the
+/** Time one slice of background work may take before the page gets the thread back: what the
  *  browser says is idle, within these bounds (a slice stays well below a noticeable pause). */
 const SLICE_MIN_MS = 8;
 const SLICE_MAX_MS = 40;
-/** Blocks around the rendered window whose placeholders are parsed first. */
+/** Blocks around the rendered window that are unfolded and parsed first. */
 const NEAR_BLOCKS = 40;
+/** Time after a key press or a caret move during which nothing is parsed ahead. */
+const TYPING_PAUSE_MS = 400;
+/** Blocks farther than this from the rendered window are folded into runs. */
+const FAR_BLOCKS = 160;
 
 type IdleHandle = { cancel(): void };
 
@@ -37,36 +53,121 @@ function whenIdle(run: (budgetMs: number) => void): IdleHandle {
   return { cancel: () => clearTimeout(id) };
 }
 
-/** Indices of pending placeholders, those near the rendered window first. */
-function pendingOrder(view: EditorView): number[] {
-  const doc = view.state.doc;
+/** The rendered window of the view, in top-level block indices. */
+function windowOf(view: EditorView): { from: number; to: number } {
   const win = blockWindowKey.getState(view.state);
-  const centre = win ? Math.floor((win.from + win.to) / 2) : 0;
-  const near: number[] = [];
-  const rest: number[] = [];
-  doc.forEach((node, _, index) => {
-    if (!isPendingSection(node)) return;
-    (Math.abs(index - centre) <= NEAR_BLOCKS ? near : rest).push(index);
-  });
-  near.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
-  return near.concat(rest);
+  return win ? { from: win.from, to: win.to } : { from: 0, to: view.state.doc.childCount - 1 };
+}
+
+/** Indices of the nodes near the window that `wanted` picks, nearest to its middle first. */
+function nearIndices(view: EditorView, wanted: (node: PMNode, index: number) => boolean): number[] {
+  const doc = view.state.doc;
+  const { from, to } = windowOf(view);
+  const centre = Math.floor((from + to) / 2);
+  const out: number[] = [];
+  const last = Math.min(doc.childCount - 1, to + NEAR_BLOCKS);
+  for (let i = Math.max(0, from - NEAR_BLOCKS); i <= last; i++)
+    if (wanted(doc.child(i), i)) out.push(i);
+  return out.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
+}
+
+/** Indices of the document's top-level placeholders, nearest to the window first. */
+function pendingIndices(view: EditorView): number[] {
+  const { from, to } = windowOf(view);
+  const centre = (from + to) / 2;
+  const out: number[] = [];
+  view.state.doc.forEach((node, _, index) => isPendingSection(node) && out.push(index));
+  return out.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
+}
+
+/** Stretches of far, unchanged blocks that fold into one run each: [first, last] indices. */
+function foldableStretches(view: EditorView): [number, number][] {
+  const doc = view.state.doc;
+  const { from, to } = windowOf(view);
+  const out: [number, number][] = [];
+  let start = -1;
+  let size = 0;
+  const close = (end: number) => {
+    // One node alone gains nothing from being folded.
+    if (start >= 0 && end > start) out.push([start, end]);
+    start = -1;
+    size = 0;
+  };
+  // The blocks holding the selection stay as they are, wherever the window is.
+  const { selection } = view.state;
+  const held = new Set([selection.$from.index(0), selection.$to.index(0)]);
+  for (let i = 0; i < doc.childCount; i++) {
+    const node = doc.child(i);
+    const far = (i < from - FAR_BLOCKS || i > to + FAR_BLOCKS) && !held.has(i);
+    if (!far || !isFoldable(node)) {
+      close(i - 1);
+      continue;
+    }
+    if (start >= 0 && size + node.nodeSize > RUN_MAX_CHARS) close(i - 1);
+    if (start < 0) start = i;
+    size += node.nodeSize;
+  }
+  close(doc.childCount - 1);
+  return out;
+}
+
+/** Start positions of the document's top-level blocks. */
+function blockStarts(doc: PMNode): number[] {
+  const starts: number[] = [];
+  doc.forEach((_, offset, index) => (starts[index] = offset));
+  return starts;
 }
 
 /**
- * Long documents open with their far parts as source placeholders; this parses them when the page is
- * idle, those near the viewport first, and puts the blocks in their place. Nothing waits for it: an
- * unparsed placeholder is saved from the text as read, and one that cannot be parsed stays source text.
+ * Long documents open with their far parts as source placeholders, folded into runs; this unfolds and
+ * parses what comes near the viewport, folds what the user has left far behind (unchanged blocks
+ * only), and parses placeholders inside runs when the page is idle, so that unfolding them later
+ * costs nothing. Nothing waits for it: an unparsed placeholder or a run is saved from the text as
+ * read, and one that cannot be parsed stays source text.
  */
 export const sectionsFeature: FeatureFactory = (ctx) => {
   let task: IdleHandle | null = null;
   let stopped = false;
 
+  let lastInput = -Infinity;
+  // Set while this feature's own transactions are applied: they are not the user's input.
+  let own = false;
   const schedule = () => {
     if (!task && !stopped) task = whenIdle(slice);
+  };
+  /** Tries again once `ms` have passed. */
+  const later = (ms: number) => {
+    if (task || stopped) return;
+    const id = setTimeout(() => {
+      task = null;
+      schedule();
+    }, ms);
+    task = { cancel: () => clearTimeout(id) };
+  };
+
+  /** Replaces top-level blocks by others in one transaction, the last replacement first. */
+  const replace = (view: EditorView, changes: { from: number; to: number; nodes: PMNode[] }[]) => {
+    if (changes.length === 0) return;
+    const doc = view.state.doc;
+    const starts = blockStarts(doc);
+    const tr = view.state.tr;
+    changes.sort((a, b) => b.from - a.from);
+    for (const { from, to, nodes } of changes) {
+      const end = starts[to] + doc.child(to).nodeSize;
+      tr.replaceWith(starts[from], end, nodes);
+    }
+    tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
+    own = true;
+    try {
+      ctx.dispatch(tr);
+    } finally {
+      own = false;
+    }
   };
 
   const slice = (idleMs: number) => {
     const budget = Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, idleMs));
+    const deadline = performance.now() + budget;
     task = null;
     const view = ctx.view();
     if (!view || !ctx.alive()) return;
@@ -74,37 +175,93 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       schedule();
       return;
     }
-    const order = pendingOrder(view);
-    if (order.length === 0) return;
-    const start = performance.now();
-    const done: { index: number; blocks: PMNode[] }[] = [];
+    const doc = view.state.doc;
+    // Near the window first: runs unfolded, placeholders parsed; then the placeholders left between
+    // the window and the runs.
+    const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
+    // A run stands for many screens: only one the window reaches is unfolded.
+    const { from: shownFrom, to: shownTo } = windowOf(view);
+    const near = nearIndices(
+      view,
+      (node, index) =>
+        isPendingSection(node) || (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
+    );
+    // Parsing ahead waits while the user types: one unit can take longer than a frame.
+    const typing = performance.now() - lastInput < TYPING_PAUSE_MS;
+    const order = near.length ? near : typing ? [] : pendingIndices(view);
+    // A placeholder whose references wait for other units' definitions reads a bounded part of them
+    // and stays pending; later slices go on with it.
+    let waiting = false;
     for (const index of order) {
-      // A placeholder whose references wait for other units' definitions reads a bounded part of
-      // them and stays pending; the next slices go on with them.
-      const blocks = expandSection(view.state.doc.child(index), SLICE_INDEX_CHARS);
-      if (blocks) done.push({ index, blocks });
-      if (performance.now() - start >= budget) break;
+      const node = doc.child(index);
+      const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node, SLICE_INDEX_CHARS);
+      if (nodes) {
+        // What takes the place of a block keeps its height: nothing on the screen moves.
+        keepHeight(node, nodes);
+        changes.push({ from: index, to: index, nodes });
+      } else if (isPendingSection(node)) waiting = true;
+      if (performance.now() >= deadline) break;
     }
-    if (done.length) {
-      const doc = view.state.doc;
-      const starts: number[] = [];
-      doc.forEach((_, offset, index) => (starts[index] = offset));
-      const tr = view.state.tr;
-      // From the end backwards, so that earlier positions stay valid.
-      done.sort((a, b) => b.index - a.index);
-      for (const { index, blocks } of done) {
-        const from = starts[index];
-        tr.replaceWith(from, from + doc.child(index).nodeSize, blocks);
+    if (changes.length) {
+      replace(view, changes);
+      schedule();
+      return;
+    }
+    // Then far stretches folded, so that the document keeps few top-level blocks.
+    const folds: { from: number; to: number; nodes: PMNode[] }[] = [];
+    for (const [from, to] of foldableStretches(view)) {
+      const nodes: PMNode[] = [];
+      for (let i = from; i <= to; i++) nodes.push(doc.child(i));
+      const run = foldBlocks(nodes);
+      if (run) folds.push({ from, to, nodes: [run] });
+      if (performance.now() >= deadline) break;
+    }
+    if (folds.length) {
+      replace(view, folds);
+      schedule();
+      return;
+    }
+    if (typing) {
+      later(TYPING_PAUSE_MS);
+      return;
+    }
+    // Then placeholders inside runs parsed ahead, nearest runs first.
+    let left = 0;
+    const { from, to } = windowOf(view);
+    const centre = (from + to) / 2;
+    const runs: number[] = [];
+    doc.forEach((node, _, index) => isRun(node) && runs.push(index));
+    runs.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
+    for (const index of runs) {
+      left += parseInsideRun(doc.child(index), deadline);
+      if (performance.now() >= deadline) {
+        left++;
+        break;
       }
-      tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
-      ctx.dispatch(tr);
     }
-    schedule();
+    if (left > 0 || waiting) schedule();
   };
 
   return {
     name: 'sections',
     mount: () => schedule(),
+    plugins: () => [
+      {
+        slot: 'sections',
+        plugin: new Plugin({
+          view: () => ({
+            update(view, before) {
+              const moved =
+                view.state.doc !== before.doc || !view.state.selection.eq(before.selection);
+              if (moved && !own) lastInput = performance.now();
+              // Scrolling moves the window: what is near and what is far changes.
+              if (blockWindowKey.getState(view.state) !== blockWindowKey.getState(before))
+                schedule();
+            },
+          }),
+        }),
+      },
+    ],
     destroy: () => {
       stopped = true;
       task?.cancel();

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { describe } from '../../host-adapter/describe';
 import type { HostAdapter } from '../../host-adapter/host-adapter';
 import { Sidebar, type SidebarHandle } from '../../sidebar';
@@ -10,7 +10,13 @@ import { t, useController, useLocale, useShellState } from './use-shell';
 export function WorkspaceSidebar(props: { host: HostAdapter }) {
   const controller = useController();
   const state = useShellState();
-  useLocale();
+  const locale = useLocale();
+  // Kept the same from one drawing to the next, so that the outline is drawn only when it changes.
+  const toggleOutline = useCallback(
+    (block: number) => controller.toggleOutline(block),
+    [controller],
+  );
+  const revealBlock = useCallback((block: number) => controller.revealBlock(block), [controller]);
   const sidebar = useRef<SidebarHandle>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; path: string } | null>(null);
   // The file menu of a tree row; comparing with a file comes with the compare view.
@@ -38,8 +44,9 @@ export function WorkspaceSidebar(props: { host: HostAdapter }) {
         outline={state.outline}
         caretBlock={state.caretBlock}
         collapsedOutline={state.collapsedOutline}
-        onToggleOutline={(block) => controller.toggleOutline(block)}
-        onRevealBlock={(block) => controller.revealBlock(block)}
+        locale={locale}
+        onToggleOutline={toggleOutline}
+        onRevealBlock={revealBlock}
         onOpen={(path) => void controller.open(path)}
         onOpenAt={(path, line, column) => void controller.openAt(path, line, column)}
         onOpenFolder={() => void controller.openFolder()}

@@ -1,0 +1,43 @@
+// The rendered window is a range of top-level block indices: blocks put in or taken out before it
+// (parts of a long document unfolded or folded) must not leave it pointing at other blocks.
+import { describe, expect, test } from 'vitest';
+import { EditorState } from 'prosemirror-state';
+import type { Node as PMNode } from 'prosemirror-model';
+import { markdownSchema } from '../../markdown/schema';
+import { blockWindowing, blockWindowKey } from './block-windowing';
+
+const paragraph = (text: string) =>
+  markdownSchema.node('paragraph', null, [markdownSchema.text(text)]);
+
+function stateWith(count: number, window: { from: number; to: number }) {
+  const blocks = Array.from({ length: count }, (_, k) => paragraph(`block ${k}`));
+  const state = EditorState.create({
+    doc: markdownSchema.node('doc', null, blocks),
+    plugins: [blockWindowing()],
+  });
+  return state.apply(state.tr.setMeta(blockWindowKey, window));
+}
+
+const startOf = (doc: PMNode, index: number) => {
+  let pos = 0;
+  for (let k = 0; k < index; k++) pos += doc.child(k).nodeSize;
+  return pos;
+};
+
+describe('the rendered window', () => {
+  test.each([
+    ['one block before it becomes five', 2, 1, 5, { from: 14, to: 20 }],
+    ['four blocks before it become one', 0, 4, 1, { from: 7, to: 13 }],
+    ['blocks after it change', 30, 2, 1, { from: 10, to: 16 }],
+  ])('keeps its blocks when %s', (_, at, removed, added, expected) => {
+    const state = stateWith(40, { from: 10, to: 16 });
+    const doc = state.doc;
+    const inserted = Array.from({ length: added }, (_, k) => paragraph(`new ${k}`));
+    const tr = state.tr.replaceWith(startOf(doc, at), startOf(doc, at + removed), inserted);
+    const next = state.apply(tr);
+    const win = blockWindowKey.getState(next)!;
+    expect({ from: win.from, to: win.to }).toEqual(expected);
+    // The first block of the window is still the one it showed.
+    expect(next.doc.child(win.from).textContent).toBe('block 10');
+  });
+});
