@@ -30,8 +30,10 @@ export {
   SLICE_INDEX_CHARS,
 } from './lazy-sections';
 export {
+  blocksStoodFor,
   expandPlaceholder,
   foldBlocks,
+  renewRun,
   isFoldable,
   isRun,
   parseInsideRun,

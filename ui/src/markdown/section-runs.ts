@@ -156,12 +156,13 @@ export function unfoldRun(node: PMNode): PMNode[] | null {
 /**
  * Parses pending placeholders inside a run (at most until `deadline`, a `performance.now()` time);
  * the run's text stays as it is, and unfolding it later gives the parsed blocks at once. Returns how
- * many placeholders are still pending in it.
+ * many placeholders are still pending in it, and how many were parsed.
  */
-export function parseInsideRun(node: PMNode, deadline: number): number {
+export function parseInsideRun(node: PMNode, deadline: number): { left: number; parsed: number } {
   const run = runs.get(node);
-  if (!run) return 0;
+  if (!run) return { left: 0, parsed: 0 };
   let left = 0;
+  let done = 0;
   for (let k = 0; k < run.parts.length; k++) {
     const part = run.parts[k];
     if (!isPendingSection(part)) continue;
@@ -180,8 +181,31 @@ export function parseInsideRun(node: PMNode, deadline: number): number {
     run.parts.splice(k, 1, ...parsed.blocks);
     run.spans.splice(k, 1, ...parsed.spans);
     k += parsed.blocks.length - 1;
+    done++;
   }
-  return left;
+  return { left, parsed: done };
+}
+
+/**
+ * A new node for a run whose parts were parsed inside it, standing for the same blocks (the baseline
+ * holds it in place of the old one): the document then changes, so that what is derived from its
+ * blocks (the outline) is derived again. Null for any other node.
+ */
+export function renewRun(node: PMNode): PMNode | null {
+  const run = runs.get(node);
+  const index = run ? indexInBaseline(node) : -1;
+  if (!run || index < 0) return null;
+  const renewed = markdownSchema.node('sourceSection', null, node.content);
+  runs.delete(node);
+  runs.set(renewed, run);
+  homes.set(renewed, homes.get(node)!);
+  run.baseline.blocks[index] = renewed;
+  return renewed;
+}
+
+/** The number of blocks of the text as read that `node` stands for: a run's parts, else one. */
+export function blocksStoodFor(node: PMNode): number {
+  return runs.get(node)?.parts.length ?? 1;
 }
 
 /** The number of placeholders of `doc` that are not parsed yet, inside runs too. */

@@ -1,6 +1,8 @@
 // The caret and document facts the status bar and the outline show.
 import { expect, test, describe } from 'vitest';
 import { detectMarkdownStyle, markdownToDocument, NormalizedLineIndex } from '../markdown';
+import type { Node as PMNode } from 'prosemirror-model';
+import { markdownSchema } from '../markdown/schema';
 import { computeCaretFacts, createCaretFactsScheduler } from './caret-facts';
 
 const style = detectMarkdownStyle('');
@@ -52,5 +54,32 @@ describe('caret facts', () => {
     scheduler.request();
     frames.shift()!();
     expect(published).toHaveLength(1);
+  });
+});
+
+describe('the outline of a long document', () => {
+  test('lists the headings standing in runs, counted as in the whole document', async () => {
+    const markdown = await import('../markdown');
+    const { generateBody } = await import('../../../bench/markdown/generate');
+    const { documentOutline, wholeDocumentIndex } = await import('./caret-facts');
+    const text = generateBody(900_000, { footnoteDefinitions: false });
+    markdown.buildBaseline(text);
+    const blocks: PMNode[] = [];
+    // Everything parsed, as the editor does in the background: placeholders in place, runs inside.
+    markdownToDocument(text).forEach((node) => {
+      markdown.parseInsideRun(node, Number.POSITIVE_INFINITY);
+      blocks.push(
+        ...((markdown.isPendingSection(node) && markdown.expandPlaceholder(node)) || [node]),
+      );
+    });
+    const opened = markdownSchema.node('doc', null, blocks);
+    const first = blocks.findIndex(markdown.isRun);
+    expect(blocks.filter(markdown.isRun).length).toBeGreaterThan(1);
+    const whole = markdown.baselineFromTree(markdown.parseMarkdownTree(text), text).doc;
+    expect(documentOutline(opened)).toEqual(documentOutline(whole));
+    // A block after a run is counted with every block the run stands for.
+    expect(wholeDocumentIndex(opened, first + 1)).toBe(
+      first + markdown.runParts(blocks[first])!.length,
+    );
   });
 });

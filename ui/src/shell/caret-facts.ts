@@ -6,6 +6,7 @@ import {
   type NormalizedLineIndex,
   type SourcePosition,
 } from '../markdown/line-index';
+import { blocksStoodFor, runParts } from '../markdown/index';
 
 export interface OutlineEntry {
   level: number;
@@ -34,25 +35,50 @@ export interface CaretFactsInput {
 // the panel showing it need not be drawn again on every key press.
 let lastOutline: OutlineEntry[] = [];
 
-/** One top-level heading per entry, with its level clamped to 1-6. */
+/**
+ * One top-level heading per entry, with its level clamped to 1-6. Far parts of a long document stand
+ * in runs: their headings are listed too, and every index counts the blocks of the whole document.
+ */
 export function documentOutline(doc: PMNode): OutlineEntry[] {
   const outline: OutlineEntry[] = [];
   let same = true;
-  doc.forEach((node, _offset, blockIndex) => {
+  let blockIndex = 0;
+  const visit = (node: PMNode) => {
+    const index = blockIndex++;
     if (node.type.name !== 'heading') return;
     const level = Math.min(6, Math.max(1, Math.round(Number(node.attrs.level)) || 1));
-    const text = node.textContent;
+    const text = headingText(node);
     const before = lastOutline[outline.length];
     same &&=
       before !== undefined &&
       before.level === level &&
       before.text === text &&
-      before.blockIndex === blockIndex;
-    outline.push({ level, text, blockIndex });
+      before.blockIndex === index;
+    outline.push({ level, text, blockIndex: index });
+  };
+  doc.forEach((node) => {
+    const parts = runParts(node);
+    if (parts) parts.forEach(visit);
+    else visit(node);
   });
   if (same && outline.length === lastOutline.length) return lastOutline;
   lastOutline = outline;
   return outline;
+}
+
+const headingTexts = new WeakMap<PMNode, string>();
+
+function headingText(node: PMNode): string {
+  let text = headingTexts.get(node);
+  if (text === undefined) headingTexts.set(node, (text = node.textContent));
+  return text;
+}
+
+/** The index of the document's `index`-th top-level block among the blocks of the whole document. */
+export function wholeDocumentIndex(doc: PMNode, index: number): number {
+  let whole = 0;
+  for (let k = 0; k < index && k < doc.childCount; k++) whole += blocksStoodFor(doc.child(k));
+  return whole;
 }
 
 // The facts are recomputed on every caret move: counting the lines of a long body as read once,
@@ -76,7 +102,7 @@ export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
       ? index.totalLines(doc, frontmatterLines)
       : lineBreaks(input.body) + 1 + frontmatterLines,
     outline: documentOutline(doc),
-    caretBlockIndex: anchor ? anchor.blockIndex : null,
+    caretBlockIndex: anchor ? wholeDocumentIndex(doc, anchor.blockIndex) : null,
   };
 }
 

@@ -124,6 +124,8 @@ export interface RichPort extends RichTextSource {
   toggleLink(): boolean;
   getCaretAnchor(): CaretAnchor | null;
   revealBlock(index: number): boolean;
+  /** Reveals a block by its index among the blocks of the whole document (the outline's). */
+  revealWholeDocumentBlock?(index: number): boolean;
   /** Puts the caret on a line and column inside a block; editors without it reveal the block. */
   revealBlockLine?(
     index: number,
@@ -681,8 +683,13 @@ export class ShellController {
     this.update({ collapsedOutline: collapsed });
   }
 
+  /** Reveals an outline entry: its index counts the blocks of the whole document. */
   revealBlock(blockIndex: number): void {
-    if (this.rich?.revealBlock(blockIndex)) this.rich.focus();
+    const rich = this.rich;
+    const shown = rich?.revealWholeDocumentBlock
+      ? rich.revealWholeDocumentBlock(blockIndex)
+      : rich?.revealBlock(blockIndex);
+    if (shown) rich!.focus();
   }
 
   private frames(count: number, until: () => boolean): Promise<boolean> {

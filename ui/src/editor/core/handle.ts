@@ -12,6 +12,9 @@ export interface RichEditorHandle {
   getDocument(): PMNode | null;
   getCaretAnchor(): CaretAnchor | null;
   revealBlock(index: number): boolean;
+  /** Reveals a block by its index among the blocks of the whole document (far parts of a long
+   *  document stand in runs, which count for the blocks they stand for; the run is unfolded). */
+  revealWholeDocumentBlock(index: number): boolean;
   revealBlockLine(
     index: number,
     lineInBlock: number,
@@ -49,6 +52,7 @@ export const HANDLE_OPERATIONS = [
   'getDocument',
   'getCaretAnchor',
   'revealBlock',
+  'revealWholeDocumentBlock',
   'revealBlockLine',
   'appendParagraphAtEnd',
   'insertImageFiles',

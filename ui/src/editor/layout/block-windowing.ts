@@ -103,12 +103,33 @@ function windowed(state: EditorState): { set: DecorationSet; layout: WindowLayou
   const before = previousStateOf.get(state);
   const earlier = before && layouts.get(before.state);
   const set =
-    before && earlier && sameLayout(earlier.layout, layout)
+    before &&
+    earlier &&
+    sameLayout(earlier.layout, layout) &&
+    changedOnlyRendered(before.state.doc, doc, layout)
       ? earlier.set.map(before.tr.mapping, doc)
       : buildDecorations(doc, segments, spacers);
   const result = { set, layout };
   layouts.set(state, result);
   return result;
+}
+
+/** Whether every top-level block that differs between `before` and `doc` is a rendered one: a
+ *  spacer's block replaced would lose its decoration in the mapping, and its run its height. */
+function changedOnlyRendered(before: PMNode, doc: PMNode, layout: WindowLayout): boolean {
+  if (before === doc) return true;
+  if (before.childCount !== doc.childCount) return false;
+  const n = doc.childCount;
+  let first = 0;
+  while (first < n && before.child(first) === doc.child(first)) first++;
+  if (first === n) return true;
+  let last = n - 1;
+  while (last > first && before.child(last) === doc.child(last)) last--;
+  return (
+    layout.segments.some((s) => s.mounted && s.from <= first && last <= s.to) ||
+    // Several rendered blocks next to each other.
+    layout.segments.every((s) => s.mounted || s.to < first || s.from > last)
+  );
 }
 
 function sameLayout(a: WindowLayout, b: WindowLayout): boolean {
@@ -421,6 +442,9 @@ function placeholderView(node: PMNode, decorations: readonly Decoration[]): Node
   const dom = document.createElement('div');
   dom.className = 'md-block-placeholder';
   dom.contentEditable = 'false';
+  // A placeholder comes and goes as the window moves: the browser must not keep the view steady
+  // by it (it would scroll to where the placeholder went).
+  dom.style.overflowAnchor = 'none';
   const show = (decos: readonly Decoration[]) => {
     const height = spacerHeight(decos);
     dom.style.display = height === null ? 'none' : '';

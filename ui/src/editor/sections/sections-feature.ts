@@ -8,6 +8,7 @@ import {
   isPendingSection,
   isRun,
   parseInsideRun,
+  renewRun,
   RUN_MAX_CHARS,
   SLICE_INDEX_CHARS,
   unfoldRun,
@@ -232,13 +233,22 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     const runs: number[] = [];
     doc.forEach((node, _, index) => isRun(node) && runs.push(index));
     runs.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
+    const renewed: { from: number; to: number; nodes: PMNode[] }[] = [];
     for (const index of runs) {
-      left += parseInsideRun(doc.child(index), deadline);
+      const result = parseInsideRun(doc.child(index), deadline);
+      left += result.left;
+      // The run now stands for parsed blocks: the document is told, so that the outline sees them.
+      const next = result.parsed > 0 ? renewRun(doc.child(index)) : null;
+      if (next) {
+        keepHeight(doc.child(index), [next]);
+        renewed.push({ from: index, to: index, nodes: [next] });
+      }
       if (performance.now() >= deadline) {
         left++;
         break;
       }
     }
+    replace(view, renewed);
     if (left > 0 || waiting) schedule();
   };
 

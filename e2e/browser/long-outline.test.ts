@@ -1,0 +1,49 @@
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Browser } from 'playwright-core';
+import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { generateBody } from '../../bench/markdown/generate';
+
+// A long document keeps its far parts folded; its outline still lists every heading, and choosing a
+// far one shows that heading.
+
+let browser: Browser;
+let server: RunningServer;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the outline of a long document lists far headings and reveals them', async () => {
+  const text = generateBody(3_000_000, { footnoteDefinitions: false });
+  const headings = [...text.matchAll(/^## (Section \d+):/gm)].map((m) => m[1]);
+  const far = headings[headings.length - 20];
+  const page = await openApp(browser, server.url + '/');
+  await page.waitForSelector('.md-landing');
+  await inShell(page, 'store.write(args[0], args[1]); await shell.open(args[0]);', 'long.md', text);
+  await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
+  await page.getByRole('tab', { name: 'Outline' }).click();
+  const row = page.locator('.md-outline-item', { hasText: `${far}:` });
+  await row.waitFor({ timeout: 120000 });
+  await row.click();
+  // The heading is in the rich pane's view.
+  await expect
+    .poll(
+      () =>
+        page.evaluate((name) => {
+          for (const h of document.querySelectorAll('.md-rich-pane .ProseMirror > h2')) {
+            if (!h.textContent!.startsWith(name)) continue;
+            const r = h.getBoundingClientRect();
+            return r.top >= 0 && r.bottom <= window.innerHeight;
+          }
+          return false;
+        }, `${far}:`),
+      { timeout: 30000 },
+    )
+    .toBe(true);
+  expect(page.pageErrors).toEqual([]);
+  await page.close();
+}, 240000);
