@@ -27,6 +27,7 @@ export {
   isPendingSection,
   lazyBaseline,
   LAZY_MIN_CHARS,
+  SLICE_INDEX_CHARS,
 } from './lazy-sections';
 export {
   blocksStoodFor,

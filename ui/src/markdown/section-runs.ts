@@ -6,7 +6,13 @@
 // it gives back the very nodes it stands for. Only blocks the user has not changed are folded, which
 // keeps every position the editor's history refers to outside a run.
 import type { Node as PMNode } from 'prosemirror-model';
-import { baselineIndexOf, expandAllSections, isPendingSection, takeUnit } from './lazy-sections';
+import {
+  baselineIndexOf,
+  expandAllSections,
+  isPendingSection,
+  SLICE_INDEX_CHARS,
+  takeUnit,
+} from './lazy-sections';
 import { markdownSchema } from './schema';
 import type { Baseline, BlockSpan } from './types';
 
@@ -120,9 +126,11 @@ export function foldBlocks(nodes: readonly PMNode[]): PMNode | null {
 }
 
 /** A pending placeholder parsed and its blocks put into its baseline in its place (and remembered
- *  there, so that they can be folded again); null when it is none or cannot be parsed. */
-export function expandPlaceholder(node: PMNode): PMNode[] | null {
-  const parsed = takeUnit(node);
+ *  there, so that they can be folded again); null when it is none or cannot be parsed, or when it still
+ *  waits for other units' definitions after reading about `limitChars` of them (it then stays
+ *  pending). */
+export function expandPlaceholder(node: PMNode, limitChars = Infinity): PMNode[] | null {
+  const parsed = takeUnit(node, limitChars);
   if (!parsed) return null;
   const { baseline } = parsed;
   const index = baselineIndexOf(baseline, parsed.span.startLine);
@@ -162,9 +170,13 @@ export function parseInsideRun(node: PMNode, deadline: number): { left: number; 
       left++;
       continue;
     }
-    const parsed = takeUnit(part);
-    // A unit that cannot be parsed stays as its placeholder, now plain source text.
-    if (!parsed) continue;
+    const parsed = takeUnit(part, SLICE_INDEX_CHARS);
+    // A unit that cannot be parsed stays as its placeholder, now plain source text; one that waits
+    // for other units' definitions stays pending.
+    if (!parsed) {
+      if (isPendingSection(part)) left++;
+      continue;
+    }
     registerBlocks(run.baseline, parsed.blocks, parsed.spans);
     run.parts.splice(k, 1, ...parsed.blocks);
     run.spans.splice(k, 1, ...parsed.spans);

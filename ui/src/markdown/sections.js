@@ -3,11 +3,9 @@
 // documents. A cut is made only before an ATX heading at column 0 that follows a blank line and is not
 // inside a fenced code block, a math block, a container directive or an HTML block that runs across
 // blank lines; with a blank line before it and nothing open, such a heading always starts a new top-level
-// block whatever came before. Link and footnote definitions apply to the whole text, so a text that may
-// contain one is never cut.
+// block whatever came before. Link and footnote definitions apply to the whole text: whoever parses
+// sections alone gives each the definitions of the others (syntax.js, lazy-definitions.ts).
 
-// Every link or footnote definition has a label closed by `]:`.
-const MAY_DEFINE = /\]:/;
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 const BLANK = /^[ \t]*$/;
 const CODE_OPEN = /^ {0,3}(`{3,}|~{3,})(.*)$/;
@@ -41,15 +39,43 @@ export function sectionStarts(body) {
 export function sectionPlan(body) {
   // A lone carriage return ends a line for the parser but not here: such texts are parsed whole.
   if (/\r(?!\n)/.test(body)) return { starts: [], closedAtEnd: false };
+  /** @type {number[]} */
+  const starts = [];
+  const closedAtEnd = walkLines(body, 0, body.length, false, (at, line) => {
+    if (at > 0 && HEADING.test(line)) starts.push(at);
+  });
+  return { starts, closedAtEnd };
+}
+
+/**
+ * Offsets of the lines of `body.slice(from, to)` that follow a blank line (or stand at `from`) with
+ * nothing open: each starts a top-level block whatever came before it, unless it continues a list.
+ * `from` must itself be such a place (the top of the text or a cut of `sectionPlan`).
+ * @param {string} body
+ * @param {number} from
+ * @param {number} to
+ * @returns {number[]}
+ */
+export function freshLineStarts(body, from, to) {
+  /** @type {number[]} */
+  const out = [];
+  walkLines(body, from, to, true, (at) => out.push(at));
+  return out;
+}
+
+// Visits every line that follows a blank line with no fence, math block, directive or multi-line HTML
+// block open; returns whether nothing is open at `to`.
+function walkLines(body, from, to, blankBefore, visit) {
   /** @type {({kind: 'code', char: string, size: number} | {kind: 'math', size: number} | {kind: 'directive', size: number} | {kind: 'html', end: RegExp})[]} */
   const open = [];
-  const starts = [];
-  let previousBlank = false;
-  let at = 0;
-  while (at < body.length) {
+  let previousBlank = blankBefore;
+  let at = from;
+  while (at < to) {
     let next = body.indexOf('\n', at);
-    if (next < 0) next = body.length;
-    const line = body.slice(at, next).replace(/\r$/, '');
+    if (next < 0 || next > to) next = to;
+    let line = body.slice(at, next).replace(/\r$/, '');
+    // The parser reads the first line without its byte-order mark.
+    if (at === 0 && line.charCodeAt(0) === 0xfeff) line = line.slice(1);
     const top = open[open.length - 1];
     if (top && top.kind === 'html') {
       if (top.end.test(line)) open.pop();
@@ -62,13 +88,15 @@ export function sectionPlan(body) {
     } else {
       const closer = top ? DIRECTIVE_CLOSE.exec(line) : null;
       if (closer && closer[1].length >= top.size) open.pop();
-      else if (!top && previousBlank && HEADING.test(line) && at > 0) starts.push(at);
-      else opener(line, open);
+      else {
+        if (!top && previousBlank) visit(at, line);
+        opener(line, open);
+      }
     }
     previousBlank = BLANK.test(line);
     at = next + 1;
   }
-  return { starts, closedAtEnd: open.length === 0 };
+  return open.length === 0;
 }
 
 function opener(line, open) {

@@ -10,6 +10,7 @@ import {
   parseInsideRun,
   renewRun,
   RUN_MAX_CHARS,
+  SLICE_INDEX_CHARS,
   unfoldRun,
 } from '../../markdown/index';
 import type { FeatureFactory } from '../core/feature';
@@ -189,14 +190,17 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     // Parsing ahead waits while the user types: one unit can take longer than a frame.
     const typing = performance.now() - lastInput < TYPING_PAUSE_MS;
     const order = near.length ? near : typing ? [] : pendingIndices(view);
+    // A placeholder whose references wait for other units' definitions reads a bounded part of them
+    // and stays pending; later slices go on with it.
+    let waiting = false;
     for (const index of order) {
       const node = doc.child(index);
-      const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node);
+      const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node, SLICE_INDEX_CHARS);
       if (nodes) {
         // What takes the place of a block keeps its height: nothing on the screen moves.
         keepHeight(node, nodes);
         changes.push({ from: index, to: index, nodes });
-      }
+      } else if (isPendingSection(node)) waiting = true;
       if (performance.now() >= deadline) break;
     }
     if (changes.length) {
@@ -245,7 +249,7 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       }
     }
     replace(view, renewed);
-    if (left > 0) schedule();
+    if (left > 0 || waiting) schedule();
   };
 
   return {
