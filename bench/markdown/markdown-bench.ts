@@ -1,7 +1,9 @@
 // Figures for the Markdown engine, measured in one run:
 // - opening: the raw micromark + mdast parse of the whole body (the reference) against the engine's open
-//   pipeline (splitFrontMatter + buildBaseline + markdownToDocument), at 1 MB and 5 MB;
-// - saving after a one-paragraph edit in the middle (serializeIncremental), at 1 MB and 5 MB;
+//   pipeline (splitFrontMatter + buildBaseline + markdownToDocument), at 1 MB and 5 MB, with footnotes
+//   defined in every section and with the links' definitions listed at the end;
+// - saving after a one-paragraph edit in the middle (serializeIncremental), at 1 MB and 5 MB, once the
+//   far parts of the opened document are parsed;
 // - saving after one word typed into a paragraph in the middle (a transaction on the editor's document),
 //   with and without footnote definitions, at 1 MB and 5 MB;
 // - the pathological families: growth exponent of the raw parse, wall time of the guarded parse.
@@ -20,6 +22,7 @@ import {
   renderMarkdown,
   serializeIncremental,
   splitFrontMatter,
+  unfoldEverything,
   type Baseline,
 } from '../../ui/src/markdown/index';
 import { parseWhole } from '../../ui/src/markdown/syntax.js';
@@ -58,6 +61,11 @@ function openPipeline(file: string): { value: Opened; ms: number } {
   });
 }
 
+/** The document once every far part is parsed (as the page's idle time leaves it), for the saves. */
+function parsedThrough(opened: Opened): Opened {
+  return { ...opened, doc: unfoldEverything(opened.doc) };
+}
+
 function openFigures(label: string, file: string): Opened {
   gc();
   const reference = time(() => parseWhole(file));
@@ -66,7 +74,20 @@ function openFigures(label: string, file: string): Opened {
   console.log(
     `open ${label}: raw whole-text parse ${ms(reference.ms)}, open pipeline ${ms(pipeline.ms)}, ratio ${(pipeline.ms / reference.ms).toFixed(2)} (target <= 1.5); ${pipeline.value.baseline.blocks.length} blocks`,
   );
-  return pipeline.value;
+  return parsedThrough(pipeline.value);
+}
+
+/** The body with its links written as references, their definitions listed at its end. */
+function withLinkDefinitions(body: string): string {
+  const list: string[] = [];
+  const text = body.replace(
+    /\[link\]\((https:\/\/example\.org\/(\d+)) "(T\d+)"\)/g,
+    (_, url, i, title) => {
+      list.push(`[ref${i}]: ${url} "${title}"`);
+      return `[link ${i}][ref${i}]`;
+    },
+  );
+  return `${text}\n${list.join('\n')}\n`;
 }
 
 function middleParagraph(doc: PMNode, from: number): number {
@@ -152,8 +173,11 @@ test('markdown engine figures', async () => {
     const opened = openFigures(`${label} (with footnote definitions)`, withNotes);
     wordFigures(`${label} with footnote definitions`, opened);
     gc();
+    const linked = withLinkDefinitions(generateBody(size, { footnoteDefinitions: false }));
+    openFigures(`${label} (with link definitions at the end)`, linked);
+    gc();
     const opening = openPipeline(generateBody(size, { footnoteDefinitions: false }));
-    const plain = opening.value;
+    const plain = parsedThrough(opening.value);
     const style = detectMarkdownStyle(plain.body);
     console.log(`open ${label} (footnote references only): open pipeline ${ms(opening.ms)}`);
     saves.push(saveFigures(label, plain));

@@ -5,6 +5,7 @@ import type { Root } from 'mdast';
 import { parseMarkdownTree } from './parse';
 import {
   blockMarkdown,
+  definitionSources,
   documentDefinitions,
   renderMarkdown,
   renderTree,
@@ -179,19 +180,21 @@ function baselineDefinitions(baseline: Baseline): Definitions {
   let defs = definitionsOf.get(baseline);
   if (defs) return defs;
   defs = { labels: new Set(), standIns: [] };
-  baseline.blocks.forEach((block) => {
-    if (block.type.name !== 'rawBlock') return;
-    const value = block.attrs.value as string;
-    if (!value.includes(']:')) return;
-    for (const line of value.split('\n')) {
-      const match = DEFINITION_START.exec(line);
-      if (!match) continue;
-      defs!.standIns.push({
-        key: match[3].replace(/\s+/g, ' ').toLowerCase(),
-        line: `${match[1]}: ${match[2] ? 'x' : '/x'}`,
-      });
+  // A placeholder stands for the same definitions as the blocks it is parsed into, so what is found here
+  // holds however much of the text gets parsed later.
+  for (const block of baseline.blocks) {
+    for (const value of definitionSources(block)) {
+      if (!value.includes(']:')) continue;
+      for (const line of value.split('\n')) {
+        const match = DEFINITION_START.exec(line);
+        if (!match) continue;
+        defs.standIns.push({
+          key: match[3].replace(/\s+/g, ' ').toLowerCase(),
+          line: `${match[1]}: ${match[2] ? 'x' : '/x'}`,
+        });
+      }
     }
-  });
+  }
   definitionsOf.set(baseline, defs);
   return defs;
 }

@@ -27,15 +27,14 @@ export {
   expandAllSections,
   expandParsedSection,
   expandSection,
-  expandSectionDetailed,
-  finishSection,
   isPendingSection,
-  placeSection,
   lazyBaseline,
-  pendingSectionText,
+  pendingUnitText,
   LAZY_MIN_CHARS,
+  SLICE_INDEX_CHARS,
   UNIT_PARSE_LIMIT_CHARS,
-  type ExpandedSection,
+  type ParsedText,
+  type UnitText,
 } from './lazy-sections';
 export { ParsePool, poolSize, type PoolOutcome, type PoolSource } from './parse-pool';
 export {

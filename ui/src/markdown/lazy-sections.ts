@@ -3,7 +3,8 @@
 // at once and every other unit becomes a `sourceSection` holding its exact source. A unit is parsed later
 // (near the viewport, when the page is idle) and its placeholder is then replaced by the blocks the whole
 // text would have given, in the document and in the baseline alike. Until then an unchanged placeholder is
-// written back from the text as read, so a save never depends on what has been parsed.
+// written back from the text as read, so a save never depends on what has been parsed. Link and footnote
+// definitions apply to the whole text: lazy-definitions.ts gives each unit those of the others.
 import type { Node as PMNode } from 'prosemirror-model';
 import type { Root, RootContent } from 'mdast';
 import { sectionPlan } from './sections.js';
@@ -11,6 +12,22 @@ import { parseSyntaxTree } from './syntax.js';
 import { postProcessTree } from './parse';
 import { treeToDocument } from './to-document';
 import { markdownSchema } from './schema';
+import {
+  areStandIns,
+  definitionPlan,
+  definitionsMayOverlap,
+  DefinitionsUnavailable,
+  hasTopLevelDefinitions,
+  indexUnit,
+  nextToIndex,
+  recordBlocks,
+  referencesOf,
+  standInsFor,
+  standInText,
+  definitionsOfTree,
+  type DefinitionPlan,
+  type StandIn,
+} from './lazy-definitions';
 import type { Baseline, BlockSpan } from './types';
 
 /** Bodies shorter than this are parsed whole: it takes well under a second. */
@@ -22,6 +39,11 @@ export const EAGER_CHARS = 32 * 1024;
 export const UNIT_TARGET_CHARS = 12 * 1024;
 /** A unit longer than this is not parsed on the page's thread; it stays source text. */
 export const UNIT_PARSE_LIMIT_CHARS = 512 * 1024;
+/** Units near the top may wait for this many characters of other units to be read for their
+ *  definitions when the text is opened; past that they are parsed later. */
+export const EAGER_INDEX_CHARS = 128 * 1024;
+/** What one call of `expandSection` from the page's idle time reads of other units for definitions. */
+export const SLICE_INDEX_CHARS = 24 * 1024;
 
 /** One independently parsed piece of a body: `from`…`to` offsets, `line` the 1-based line of `from`. */
 export interface Unit {
@@ -30,7 +52,13 @@ export interface Unit {
   line: number;
 }
 
-interface Pending {
+interface Placed {
+  plan: DefinitionPlan;
+  /** Index of the unit in the plan. */
+  k: number;
+}
+
+interface Pending extends Placed {
   baseline: Baseline;
   unit: Unit;
   /** Span of the placeholder in the baseline. */
@@ -39,17 +67,17 @@ interface Pending {
 
 // Placeholder node → where it stands. Node objects are shared by the baseline and the editor's document.
 const pending = new WeakMap<PMNode, Pending>();
+// Every placeholder made, parsed or not: what it holds of definitions is asked of it until it is edited.
+const placed = new WeakMap<PMNode, Placed>();
+// The units of one body share what is known of its definitions.
+const plans = new WeakMap<Unit, DefinitionPlan>();
 
 const DETAILS_OPEN = /<details(?=[\s>/])/gi;
 const DETAILS_CLOSE = /<\/details\s*>/gi;
 
-/**
- * The units of `body`, or null when it must be parsed whole: short texts, texts that may hold a link or
- * footnote definition (they apply to the whole text), a byte-order mark, and texts without cuts.
- */
+/** The units of `body`, or null when it must be parsed whole: short texts and texts without cuts. */
 export function lazyUnits(body: string): Unit[] | null {
-  if (body.length < LAZY_MIN_CHARS || body.includes(']:') || body.charCodeAt(0) === 0xfeff)
-    return null;
+  if (body.length < LAZY_MIN_CHARS) return null;
   const { starts, closedAtEnd } = sectionPlan(body);
   // A block left open at the end is closed by the writer when text follows it: it must be parsed.
   if (starts.length === 0 || !closedAtEnd) return null;
@@ -88,42 +116,145 @@ export function lazyUnits(body: string): Unit[] | null {
   return units.length > 1 ? units : null;
 }
 
-/** The text a unit is parsed from (what a parse worker is given). */
-export function unitText(body: string, unit: Unit): string {
-  return body.slice(unit.from, unit.to);
+/** The definitions plan of the units of `body` that `unit` is one of, and its index there. */
+function placeOf(body: string, unit: Unit): Placed {
+  let plan = plans.get(unit);
+  if (!plan || plan.body !== body) {
+    const units = lazyUnits(body);
+    if (!units) throw new Error('not a unit of this text');
+    plan = newPlan(body, units);
+  }
+  return { plan, k: unitIndex(plan, unit) };
 }
 
-/** The top-level blocks of one unit, exactly as the whole text would give them, with their spans;
- *  null when they cannot stand alone in a baseline (the unit then stays a placeholder). */
-export function parseUnit(
-  body: string,
-  unit: Unit,
-): { blocks: PMNode[]; spans: BlockSpan[] } | null {
-  return finishUnit(body, unit, parseSyntaxTree(unitText(body, unit)) as Root);
+function unitIndex(plan: DefinitionPlan, unit: Unit): number {
+  let lo = 0;
+  let hi = plan.units.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    const { from, to } = plan.units[mid];
+    if (from === unit.from) {
+      if (to !== unit.to) break;
+      return mid;
+    }
+    if (from < unit.from) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  throw new Error('not a unit of this text');
+}
+
+function newPlan(body: string, units: Unit[]): DefinitionPlan {
+  const plan = definitionPlan(body, units);
+  for (const u of units) plans.set(u, plan);
+  return plan;
+}
+
+// The parse of a unit alone, positions in the body and passes run: what indexing its definitions reads.
+function aloneTree(plan: DefinitionPlan, k: number): Root {
+  const unit = plan.units[k];
+  if (unit.to - unit.from > UNIT_PARSE_LIMIT_CHARS) throw new DefinitionsUnavailable();
+  return placedTree(plan, k, parseSyntaxTree(plan.body.slice(unit.from, unit.to)) as Root);
+}
+
+// A unit's syntax tree moved to its place in the body, the dialect's passes run.
+function placedTree(plan: DefinitionPlan, k: number, tree: Root): Root {
+  const unit = plan.units[k];
+  // The parser leaves a leading byte-order mark out of its offsets; a later unit is made to count the
+  // same way, so that the pass that counts the mark again fits every unit.
+  const offset = unit.from > 0 && plan.bom ? unit.from - 1 : unit.from;
+  for (const child of tree.children) shift(child, unit.line - 1, offset, new Set());
+  return postProcessTree(tree, plan.body);
 }
 
 /**
- * The blocks and spans of a unit from the syntax tree of its text (`parseSyntaxTree(unitText(…))`,
- * made here or in a worker); the tree is used up. Positions in the tree count from the unit's start.
+ * Reads what the units that `unit` depends on define, until it can be parsed ('ready'), or until about
+ * `limitChars` of them were parsed ('waiting': call again). 'blocked': one of them cannot be read, and
+ * the unit cannot be parsed as the whole text would.
  */
+export function prepareUnit(
+  body: string,
+  unit: Unit,
+  limitChars = Infinity,
+): 'ready' | 'waiting' | 'blocked' {
+  const { plan, k } = placeOf(body, unit);
+  return prepare(plan, k, limitChars);
+}
+
+function prepare(
+  plan: DefinitionPlan,
+  k: number,
+  limitChars: number,
+): 'ready' | 'waiting' | 'blocked' {
+  let spent = 0;
+  for (;;) {
+    const next = nextToIndex(plan, k);
+    if (next === 'ready' || next === 'blocked') return next;
+    if (spent >= limitChars) return 'waiting';
+    spent += indexUnit(plan, next, aloneTree);
+  }
+}
+
+/** The text a unit is parsed from: its source, and after it stand-ins for the definitions elsewhere in
+ *  the text that it may name (their nodes are dropped by `finishUnit`). */
+export interface UnitText {
+  text: string;
+  standIns: StandIn[];
+}
+
+/** The text `unit` is parsed from; null until `prepareUnit` says it is ready. */
+export function unitText(body: string, unit: Unit): UnitText | null {
+  const { plan, k } = placeOf(body, unit);
+  return nextToIndex(plan, k) === 'ready' ? textOf(plan, k) : null;
+}
+
+function textOf(plan: DefinitionPlan, k: number): UnitText {
+  const unit = plan.units[k];
+  const standIns = standInsFor(plan, k);
+  return { text: plan.body.slice(unit.from, unit.to) + standInText(standIns), standIns };
+}
+
+/** The blocks and spans of `unit` from the syntax tree of its `text`, exactly as the whole text gives
+ *  them; null when they cannot stand alone in a baseline (the unit then stays a placeholder). */
 export function finishUnit(
   body: string,
   unit: Unit,
+  text: UnitText,
   tree: Root,
 ): { blocks: PMNode[]; spans: BlockSpan[] } | null {
-  for (const child of tree.children) shift(child, unit.line - 1, unit.from, new Set());
-  postProcessTree(tree, body);
-  const doc = treeToDocument(tree, body);
+  const { plan, k } = placeOf(body, unit);
+  const n = text.standIns.length;
+  if (n) {
+    const added = tree.children.splice(tree.children.length - n, n);
+    if (!areStandIns(added, text.standIns)) return null;
+  }
+  return finishTree(plan, k, placedTree(plan, k, tree));
+}
+
+function finishTree(
+  plan: DefinitionPlan,
+  k: number,
+  tree: Root,
+): { blocks: PMNode[]; spans: BlockSpan[] } | null {
+  if (plan.index[k] === undefined) plan.index[k] = definitionsOfTree(plan, k, tree);
+  let doc: PMNode;
+  try {
+    doc = treeToDocument(tree, plan.body, referencesOf(plan, k, tree, aloneTree));
+  } catch (error) {
+    if (error instanceof DefinitionsUnavailable) return null;
+    throw error;
+  }
   const blocks: PMNode[] = [];
   doc.forEach((node) => blocks.push(node));
+  recordBlocks(plan, k, blocks);
+
   const children = tree.children;
   const paired =
     children.length === blocks.length &&
     children.every(
-      (n, k) =>
+      (n, i) =>
         n.position &&
         n.position.end.line >= n.position.start.line &&
-        (k === 0 || n.position.start.offset! >= children[k - 1].position!.end.offset!),
+        (i === 0 || n.position.start.offset! >= children[i - 1].position!.end.offset!),
     );
   // An empty unit gives the document's one empty paragraph, which stands for no block.
   if (!paired || children.length === 0) return null;
@@ -134,6 +265,32 @@ export function finishUnit(
       endLine: n.position!.end.line,
     })),
   };
+}
+
+/** The top-level blocks of one unit, exactly as the whole text would give them, with their spans;
+ *  null when they cannot stand alone in a baseline or a unit it depends on cannot be read (the unit then
+ *  stays a placeholder). */
+export function parseUnit(
+  body: string,
+  unit: Unit,
+): { blocks: PMNode[]; spans: BlockSpan[] } | null {
+  const { plan, k } = placeOf(body, unit);
+  return parsePlaced(plan, k);
+}
+
+function parsePlaced(
+  plan: DefinitionPlan,
+  k: number,
+): { blocks: PMNode[]; spans: BlockSpan[] } | null {
+  if (prepare(plan, k, Infinity) !== 'ready') return null;
+  const text = textOf(plan, k);
+  // Indexing the unit itself parsed it alone, which is its parse when nothing is appended.
+  const last = plan.lastTree;
+  if (!text.standIns.length && last && last.unit === k) {
+    plan.lastTree = null;
+    return finishTree(plan, k, last.tree);
+  }
+  return finishUnit(plan.body, plan.units[k] as Unit, text, parseSyntaxTree(text.text) as Root);
 }
 
 function shift(node: RootContent | Root, lines: number, offset: number, seen: Set<object>): void {
@@ -152,7 +309,8 @@ function shift(node: RootContent | Root, lines: number, offset: number, seen: Se
 
 /** The placeholder of a unit: its source from its first to its last non-blank line, line feeds only. */
 function placeholder(body: string, unit: Unit): { node: PMNode; span: BlockSpan } | null {
-  let from = unit.from;
+  // A byte-order mark stands before the first line and belongs to no block.
+  let from = unit.from === 0 && body.charCodeAt(0) === 0xfeff ? 1 : unit.from;
   let line = unit.line;
   let to = unit.to;
   // Skip blank lines at the top and the bottom of the unit: they lie between blocks.
@@ -167,9 +325,8 @@ function placeholder(body: string, unit: Unit): { node: PMNode; span: BlockSpan 
   const text = body.slice(from, to);
   let lines = 0;
   for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
-  const lineStart = body.lastIndexOf('\n', from - 1) + 1;
-  const source = body.slice(lineStart, to);
-  const value = source.includes('\r') ? source.replace(/\r\n/g, '\n') : source;
+  const lineStart = Math.max(body.lastIndexOf('\n', from - 1) + 1, from === 1 ? 1 : 0);
+  const value = body.slice(lineStart, to).replace(/\r\n/g, '\n');
   return {
     node: markdownSchema.node('sourceSection', null, [markdownSchema.text(value)]),
     span: { startLine: line, endLine: line + lines },
@@ -183,14 +340,24 @@ function placeholder(body: string, unit: Unit): { node: PMNode; span: BlockSpan 
 export function lazyBaseline(body: string): { baseline: Baseline; doc: PMNode } | null {
   const units = lazyUnits(body);
   if (!units) return null;
+  const plan = newPlan(body, units);
+  if (definitionsMayOverlap(plan)) return null;
   const blocks: PMNode[] = [];
   const spans: BlockSpan[] = [];
-  const baseline: Baseline = { body, spans, blocks, hasReferences: false };
-  for (const unit of units) {
-    const parsed =
-      unit.from < EAGER_CHARS && unit.to - unit.from <= UNIT_PARSE_LIMIT_CHARS
-        ? parseUnit(body, unit)
-        : null;
+  const baseline: Baseline = { body, spans, blocks };
+  // Whether the text has a top-level definition is known once the units that may hold one are read.
+  Object.defineProperty(baseline, 'hasReferences', {
+    enumerable: true,
+    get: () => hasTopLevelDefinitions(plan, aloneTree),
+  });
+  let budget = EAGER_INDEX_CHARS;
+  for (const [k, unit] of units.entries()) {
+    let parsed: ReturnType<typeof parsePlaced> = null;
+    if (unit.from < EAGER_CHARS && unit.to - unit.from <= UNIT_PARSE_LIMIT_CHARS) {
+      const before = plan.parsedChars;
+      if (prepare(plan, k, budget) === 'ready') parsed = parsePlaced(plan, k);
+      budget -= plan.parsedChars - before;
+    }
     if (parsed) {
       blocks.push(...parsed.blocks);
       spans.push(...parsed.spans);
@@ -198,11 +365,13 @@ export function lazyBaseline(body: string): { baseline: Baseline; doc: PMNode } 
     }
     const held = placeholder(body, unit);
     if (!held) continue;
-    pending.set(held.node, { baseline, unit, span: held.span });
+    pending.set(held.node, { baseline, unit, span: held.span, plan, k });
+    placed.set(held.node, { plan, k });
     blocks.push(held.node);
     spans.push(held.span);
   }
-  if (blocks.length === 0) return null;
+  // A definition the scan did not foresee: the text is parsed whole.
+  if (blocks.length === 0 || plan.broken) return null;
   // The document gets its own array: parsing a placeholder splices the baseline's.
   return { baseline, doc: markdownSchema.node('doc', null, blocks.slice()) };
 }
@@ -212,10 +381,65 @@ export function isPendingSection(node: PMNode): boolean {
   return pending.has(node);
 }
 
-/** The text the unit of a pending placeholder is parsed from, or null for any other node. */
-export function pendingSectionText(node: PMNode): string | null {
+/** The parse of a pending placeholder's unit: its blocks and their spans. The placeholder is then no
+ *  longer pending; null when it was not, or when its unit cannot be parsed (it stays source text and
+ *  is never tried again). The baseline is left as it is. With `limitChars`, at most about that much of
+ *  the units whose definitions it needs are read first; when that is not enough it returns null and the
+ *  placeholder stays pending, to be asked again. */
+export function takeUnit(
+  node: PMNode,
+  limitChars = Infinity,
+  fromWorker?: ParsedText,
+): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
   const entry = pending.get(node);
-  return entry ? unitText(entry.baseline.body, entry.unit) : null;
+  if (!entry) return null;
+  const { baseline, unit, plan, k } = entry;
+  let parsed: ReturnType<typeof parsePlaced> = null;
+  if (fromWorker) {
+    try {
+      parsed = finishUnit(plan.body, unit, fromWorker.text, fromWorker.tree);
+    } catch {
+      parsed = null;
+    }
+  } else if (unit.to - unit.from <= UNIT_PARSE_LIMIT_CHARS) {
+    try {
+      const state = prepare(plan, k, limitChars);
+      if (state === 'waiting') return null;
+      if (state === 'ready') parsed = parsePlaced(plan, k);
+    } catch {
+      parsed = null;
+    }
+  }
+  pending.delete(node);
+  return parsed && { baseline, span: entry.span, ...parsed };
+}
+
+/** A unit's text and the syntax tree a parse worker made of `text.text`. */
+export interface ParsedText {
+  text: UnitText;
+  tree: Root;
+}
+
+/**
+ * What a parse worker is given for a pending placeholder: the text its unit is parsed from, once the
+ * units it takes definitions from are read (at most about `limitChars` of them now: 'waiting' when
+ * that is not enough, ask again). Null when the node is no pending placeholder or its unit cannot be
+ * parsed as the whole text would (it is then no longer pending).
+ */
+export function pendingUnitText(node: PMNode, limitChars = Infinity): UnitText | 'waiting' | null {
+  const entry = pending.get(node);
+  if (!entry) return null;
+  const { plan, k } = entry;
+  let state: ReturnType<typeof prepare>;
+  try {
+    state = prepare(plan, k, limitChars);
+  } catch {
+    state = 'blocked';
+  }
+  if (state === 'waiting') return 'waiting';
+  if (state === 'ready') return textOf(plan, k);
+  pending.delete(node);
+  return null;
 }
 
 /** Gives up parsing a placeholder (its unit outlasted the parse deadline): it stays source text for
@@ -224,99 +448,58 @@ export function abandonSection(node: PMNode): void {
   pending.delete(node);
 }
 
-/** What took the place of a placeholder: its blocks with their source lines, and the first line of the
- *  placeholder's own text. */
-export interface ExpandedSection {
-  blocks: PMNode[];
-  spans: BlockSpan[];
-  startLine: number;
+/** `expandSection` with the syntax tree of the placeholder's text made by a parse worker. */
+export function expandParsedSection(node: PMNode, parsed: ParsedText): PMNode[] | null {
+  const taken = takeUnit(node, Infinity, parsed);
+  if (!taken) return null;
+  const { baseline } = taken;
+  const index = baselineIndexOf(baseline, taken.span.startLine);
+  if (index < 0 || baseline.blocks[index] !== node) return null;
+  baseline.blocks.splice(index, 1, ...taken.blocks);
+  baseline.spans.splice(index, 1, ...taken.spans);
+  return taken.blocks;
 }
 
 /**
  * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
  * blocks to put into the document instead of the placeholder, or null when the node is no pending
- * placeholder or its unit cannot be parsed (it then stays source text and is never tried again).
+ * placeholder or its unit cannot be parsed (it then stays source text and is never tried again), or
+ * when it waits for other units' definitions (see `takeUnit`).
  */
-export function expandSection(node: PMNode): PMNode[] | null {
-  return expandSectionDetailed(node)?.blocks ?? null;
-}
-
-/** `expandSection` with the syntax tree of the placeholder's text already made (by a parse worker
- *  given `pendingSectionText`); the tree is used up. */
-export function expandParsedSection(node: PMNode, tree: Root): PMNode[] | null {
-  return expandSectionDetailed(node, tree)?.blocks ?? null;
-}
-
-/** `expandSection` (or `expandParsedSection` when `tree` is given) with the source lines of what
- *  took the placeholder's place. */
-export function expandSectionDetailed(node: PMNode, tree?: Root): ExpandedSection | null {
-  const finished = finishSection(node, tree);
-  return finished ? placeSection(node, finished) : null;
+export function expandSection(node: PMNode, limitChars = Infinity): PMNode[] | null {
+  const parsed = takeUnit(node, limitChars);
+  if (!parsed) return null;
+  const { baseline } = parsed;
+  const index = baselineIndexOf(baseline, parsed.span.startLine);
+  if (index < 0 || baseline.blocks[index] !== node) return null;
+  baseline.blocks.splice(index, 1, ...parsed.blocks);
+  baseline.spans.splice(index, 1, ...parsed.spans);
+  return parsed.blocks;
 }
 
 /**
- * The blocks that will take the place of a pending placeholder (from `tree`, the syntax tree of its
- * text, when given), without putting them anywhere yet: `placeSection` does, when the document takes
- * them. Null when the unit cannot be parsed; the placeholder then stays source text for good.
+ * The values of the raw blocks that a placeholder stands for, those that hold `]:` (the writer reads the
+ * labels of the text's definitions from them); for a source section that is no placeholder (an edited
+ * one), its text.
  */
-export function finishSection(node: PMNode, tree?: Root): ExpandedSection | null {
-  const entry = pending.get(node);
-  if (!entry) return null;
-  const { baseline, unit } = entry;
-  let parsed: ReturnType<typeof parseUnit> = null;
-  // Too long to parse on the page's thread: it stays source text.
-  if (tree || unit.to - unit.from <= UNIT_PARSE_LIMIT_CHARS) {
-    try {
-      parsed = finishUnit(
-        baseline.body,
-        unit,
-        tree ?? (parseSyntaxTree(unitText(baseline.body, unit)) as Root),
-      );
-    } catch {
-      parsed = null;
+export function sectionDefinitionSources(node: PMNode): string[] {
+  const at = placed.get(node);
+  if (!at) return [node.textContent];
+  const { plan, k } = at;
+  const unit = plan.units[k];
+  if (!plan.body.slice(unit.from, unit.to).includes(']:')) return [];
+  try {
+    indexUnit(plan, k, aloneTree);
+    let index = plan.index[k];
+    if (index && !index.rawExact) {
+      parsePlaced(plan, k);
+      index = plan.index[k];
     }
+    if (index?.rawExact) return index.rawValues;
+  } catch {
+    // Read as text below.
   }
-  if (!parsed) {
-    pending.delete(node);
-    return null;
-  }
-  return { ...parsed, startLine: entry.span.startLine };
-}
-
-/** The parse of a pending placeholder's unit (from `tree`, the syntax tree of its text, when given):
- *  its blocks and their spans. The placeholder is then no longer pending; null when it was not, or
- *  when its unit cannot be parsed (it stays source text and is never tried again). The baseline is
- *  left as it is. */
-export function takeUnit(
-  node: PMNode,
-  tree?: Root,
-): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
-  const entry = pending.get(node);
-  if (!entry) return null;
-  const finished = finishSection(node, tree);
-  pending.delete(node);
-  return (
-    finished && {
-      baseline: entry.baseline,
-      span: entry.span,
-      blocks: finished.blocks,
-      spans: finished.spans,
-    }
-  );
-}
-
-/** Puts finished blocks into the baseline in the placeholder's place; the same blocks go into the
- *  document at once. Null (and nothing changed) when the node is no pending placeholder. */
-export function placeSection(node: PMNode, finished: ExpandedSection): ExpandedSection | null {
-  const entry = pending.get(node);
-  if (!entry) return null;
-  pending.delete(node);
-  const { baseline } = entry;
-  const index = baselineIndexOf(baseline, entry.span.startLine);
-  if (index < 0 || baseline.blocks[index] !== node) return null;
-  baseline.blocks.splice(index, 1, ...finished.blocks);
-  baseline.spans.splice(index, 1, ...finished.spans);
-  return finished;
+  return [node.textContent];
 }
 
 // Spans are in ascending order of their lines.

@@ -15,7 +15,8 @@ import {
   expandParsedSection,
   isPendingSection,
   lazyBaseline,
-  pendingSectionText,
+  pendingUnitText,
+  type UnitText,
 } from './lazy-sections';
 import { LAZY_CORPUS } from './lazy-corpus.test-support';
 import { PATHOLOGICAL_FAMILIES } from './pathological';
@@ -221,8 +222,11 @@ describe('units parsed in workers', () => {
       const nodes = pendingOf(opened.doc);
       expect(nodes.length).toBeGreaterThan(0);
       const byKey = new Map(nodes.map((node, k) => [String(k), node]));
+      const texts = new Map(
+        [...byKey].map(([k, node]) => [k, pendingUnitText(node) as UnitText] as const),
+      );
       const { source, run, finished } = queue(
-        Object.fromEntries([...byKey].map(([k, node]) => [k, pendingSectionText(node)!])),
+        Object.fromEntries([...texts].map(([k, text]) => [k, text.text])),
       );
       const pool = new ParsePool({ size: 4, createWorker: nodeParseWorker }, source);
       pool.wake();
@@ -236,7 +240,8 @@ describe('units parsed in workers', () => {
         if (key === undefined) return void children.push(node);
         const outcome = run.results.get(key)!;
         expect(outcome.ok, JSON.stringify({ ...outcome, tree: undefined })).toBe(true);
-        children.push(...expandParsedSection(node, (outcome as { tree: Root }).tree)!);
+        const tree = (outcome as { tree: Root }).tree;
+        children.push(...expandParsedSection(node, { text: texts.get(key)!, tree })!);
       });
       const doc = markdownSchema.node('doc', null, children);
       const reference = baselineFromTree(parseMarkdownTree(body), body);

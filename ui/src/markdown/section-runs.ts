@@ -6,8 +6,14 @@
 // it gives back the very nodes it stands for. Only blocks the user has not changed are folded, which
 // keeps every position the editor's history refers to outside a run.
 import type { Node as PMNode } from 'prosemirror-model';
-import type { Root } from 'mdast';
-import { baselineIndexOf, expandAllSections, isPendingSection, takeUnit } from './lazy-sections';
+import {
+  type ParsedText,
+  baselineIndexOf,
+  expandAllSections,
+  isPendingSection,
+  SLICE_INDEX_CHARS,
+  takeUnit,
+} from './lazy-sections';
 import { markdownSchema } from './schema';
 import type { Baseline, BlockSpan } from './types';
 
@@ -120,11 +126,17 @@ export function foldBlocks(nodes: readonly PMNode[]): PMNode | null {
   return run;
 }
 
-/** A pending placeholder parsed (from `tree`, the syntax tree of its text made in a worker, when
- *  given) and its blocks put into its baseline in its place (and remembered there, so that they can
- *  be folded again); null when it is none or cannot be parsed. */
-export function expandPlaceholder(node: PMNode, tree?: Root): PMNode[] | null {
-  const parsed = takeUnit(node, tree);
+/** A pending placeholder parsed (by a parse worker when `fromWorker` is given) and its blocks put
+ *  into its baseline in its place (and remembered
+ *  there, so that they can be folded again); null when it is none or cannot be parsed, or when it still
+ *  waits for other units' definitions after reading about `limitChars` of them (it then stays
+ *  pending). */
+export function expandPlaceholder(
+  node: PMNode,
+  limitChars = Infinity,
+  fromWorker?: ParsedText,
+): PMNode[] | null {
+  const parsed = takeUnit(node, limitChars, fromWorker);
   if (!parsed) return null;
   const { baseline } = parsed;
   const index = baselineIndexOf(baseline, parsed.span.startLine);
@@ -164,9 +176,13 @@ export function parseInsideRun(node: PMNode, deadline: number): { left: number; 
       left++;
       continue;
     }
-    const parsed = takeUnit(part);
-    // A unit that cannot be parsed stays as its placeholder, now plain source text.
-    if (!parsed) continue;
+    const parsed = takeUnit(part, SLICE_INDEX_CHARS);
+    // A unit that cannot be parsed stays as its placeholder, now plain source text; one that waits
+    // for other units' definitions stays pending.
+    if (!parsed) {
+      if (isPendingSection(part)) left++;
+      continue;
+    }
     registerBlocks(run.baseline, parsed.blocks, parsed.spans);
     run.parts.splice(k, 1, ...parsed.blocks);
     run.spans.splice(k, 1, ...parsed.spans);
@@ -199,15 +215,14 @@ export function blocksStoodFor(node: PMNode): number {
 }
 
 /**
- * Puts the parse of `part`, a pending placeholder inside the run `node`, in its place there (from
- * `tree` when given, else parsed here); the run's text stays as it is. False when `part` is no part
- * of that run.
+ * Puts the parse of `part`, a pending placeholder inside the run `node`, made by a parse worker, in
+ * its place there; the run's text stays as it is. False when `part` is no part of that run.
  */
-export function parsePartOfRun(node: PMNode, part: PMNode, tree?: Root): boolean {
+export function parsePartOfRun(node: PMNode, part: PMNode, fromWorker: ParsedText): boolean {
   const run = runs.get(node);
   const k = run ? run.parts.indexOf(part) : -1;
   if (!run || k < 0) return false;
-  const parsed = takeUnit(part, tree);
+  const parsed = takeUnit(part, Infinity, fromWorker);
   // A unit that cannot be parsed stays as its placeholder, now plain source text.
   if (!parsed) return true;
   registerBlocks(run.baseline, parsed.blocks, parsed.spans);

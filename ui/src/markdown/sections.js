@@ -3,11 +3,9 @@
 // documents. A cut is made only before an ATX heading at column 0 that follows a blank line and is not
 // inside a fenced code block, a math block, a container directive or an HTML block that runs across
 // blank lines; with a blank line before it and nothing open, such a heading always starts a new top-level
-// block whatever came before. Link and footnote definitions apply to the whole text, so a text that may
-// contain one is never cut.
+// block whatever came before. Link and footnote definitions apply to the whole text: whoever parses
+// sections alone gives each the definitions of the others (syntax.js, lazy-definitions.ts).
 
-// Every link or footnote definition has a label closed by `]:`.
-const MAY_DEFINE = /\]:/;
 const HEADING = /^#{1,6}(?:[ \t]|$)/;
 const BLANK = /^[ \t]*$/;
 // Any character may follow the fence, line and paragraph separators too.
@@ -42,29 +40,60 @@ export function sectionStarts(body) {
 export function sectionPlan(body) {
   // A lone carriage return ends a line for the parser but not here: such texts are parsed whole.
   if (/\r(?!\n)/.test(body)) return { starts: [], closedAtEnd: false };
+  /** @type {number[]} */
+  const starts = [];
+  const closedAtEnd = walkLines(body, 0, body.length, false, (at, line) => {
+    if (at > 0 && line !== null && HEADING.test(line)) starts.push(at);
+  });
+  return { starts, closedAtEnd };
+}
+
+/**
+ * Offsets of the lines of `body.slice(from, to)` that follow a blank line (or stand at `from`) with
+ * nothing open: each starts a top-level block whatever came before it, unless it continues a list.
+ * `from` must itself be such a place (the top of the text or a cut of `sectionPlan`).
+ * @param {string} body
+ * @param {number} from
+ * @param {number} to
+ * @returns {number[]}
+ */
+export function freshLineStarts(body, from, to) {
+  /** @type {number[]} */
+  const out = [];
+  walkLines(body, from, to, true, (at) => out.push(at));
+  return out;
+}
+
+// Visits every line that follows a blank line with no fence, math block, directive or multi-line HTML
+// block open (with its text, or null for a line that starts with none of the markers below, which can
+// be no heading); returns whether nothing is open at `to`.
+function walkLines(body, from, to, blankBefore, visit) {
   /** @type {({kind: 'code', char: string, size: number} | {kind: 'math', size: number} | {kind: 'directive', size: number} | {kind: 'html', end: RegExp})[]} */
   const open = [];
-  const starts = [];
-  let previousBlank = false;
-  let at = 0;
-  while (at < body.length) {
+  let previousBlank = blankBefore;
+  let at = from;
+  while (at < to) {
     let next = body.indexOf('\n', at);
-    if (next < 0) next = body.length;
-    const top = open[open.length - 1];
+    if (next < 0 || next > to) next = to;
     // Most lines can open, close or cut nothing: only a line whose first character after at most
-    // three spaces is one of the markers below can, or any line while an HTML block is open. The
-    // others are told apart from blank lines without being cut out of the text.
+    // three spaces is one of the markers below can, or any line while an HTML block is open (and the
+    // first line, which may start with a byte-order mark). The others are told apart from blank
+    // lines without being cut out of the text.
     let first = at;
     while (first < next && first - at < 3 && body.charCodeAt(first) === 32) first++;
     const marker = first < next ? body.charCodeAt(first) : -1;
-    const inHtml = top !== undefined && top.kind === 'html';
-    if (!inHtml && !isMarker(marker)) {
+    const top0 = open[open.length - 1];
+    if ((!top0 || top0.kind !== 'html') && !isMarker(marker) && at !== 0) {
+      if (!top0 && previousBlank) visit(at, null);
       previousBlank = blankBetween(body, first, next);
       at = next + 1;
       continue;
     }
-    const line = body.slice(at, next > at && body.charCodeAt(next - 1) === 13 ? next - 1 : next);
-    if (inHtml) {
+    let line = body.slice(at, next).replace(/\r$/, '');
+    // The parser reads the first line without its byte-order mark.
+    if (at === 0 && line.charCodeAt(0) === 0xfeff) line = line.slice(1);
+    const top = open[open.length - 1];
+    if (top && top.kind === 'html') {
       if (top.end.test(line)) open.pop();
     } else if (top && top.kind === 'code') {
       const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
@@ -73,17 +102,17 @@ export function sectionPlan(body) {
       const close = /^ {0,3}(\${2,})[ \t]*$/.exec(line);
       if (close && close[1].length >= top.size) open.pop();
     } else {
-      const closer = top && marker === 58 ? DIRECTIVE_CLOSE.exec(line) : null;
+      const closer = top ? DIRECTIVE_CLOSE.exec(line) : null;
       if (closer && closer[1].length >= top.size) open.pop();
-      else if (!top && previousBlank && marker === 35 && HEADING.test(line) && at > 0)
-        starts.push(at);
-      else opener(line, open, marker);
+      else {
+        if (!top && previousBlank) visit(at, line);
+        opener(line, open);
+      }
     }
-    // A line with a marker is not blank.
-    previousBlank = inHtml && BLANK.test(line);
+    previousBlank = BLANK.test(line);
     at = next + 1;
   }
-  return { starts, closedAtEnd: open.length === 0 };
+  return open.length === 0;
 }
 
 // First characters of the lines that may open or close a block or start a section: # $ : < ` ~
@@ -101,27 +130,29 @@ function blankBetween(body, from, to) {
   return true;
 }
 
-// Opens the block that `line` starts, if any; `marker` is its first character after the indentation.
-function opener(line, open, marker) {
-  if (marker === 96 || marker === 126) {
-    const code = CODE_OPEN.exec(line);
-    if (code && !(code[1][0] === '`' && code[2].includes('`')))
-      open.push({ kind: 'code', char: code[1][0], size: code[1].length });
-  } else if (marker === 36) {
-    const math = MATH_OPEN.exec(line);
+function opener(line, open) {
+  const code = CODE_OPEN.exec(line);
+  if (code && !(code[1][0] === '`' && code[2].includes('`'))) {
+    open.push({ kind: 'code', char: code[1][0], size: code[1].length });
+    return;
+  }
+  const math = MATH_OPEN.exec(line);
+  if (math) {
     // A dollar after the fence makes the line inline math (`$$x$$`), not an open block.
-    if (math && !line.slice(math[0].length).includes('$'))
+    if (!line.slice(math[0].length).includes('$'))
       open.push({ kind: 'math', size: math[1].length });
-  } else if (marker === 58) {
-    const directive = DIRECTIVE_OPEN.exec(line);
-    if (directive) open.push({ kind: 'directive', size: directive[1].length });
-  } else if (marker === 60) {
-    for (const [start, end] of HTML_BLOCKS) {
-      const match = start.exec(line);
-      if (match) {
-        if (!end.test(line.slice(match[0].length))) open.push({ kind: 'html', end });
-        return;
-      }
+    return;
+  }
+  const directive = DIRECTIVE_OPEN.exec(line);
+  if (directive) {
+    open.push({ kind: 'directive', size: directive[1].length });
+    return;
+  }
+  for (const [start, end] of HTML_BLOCKS) {
+    const match = start.exec(line);
+    if (match) {
+      if (!end.test(line.slice(match[0].length))) open.push({ kind: 'html', end });
+      return;
     }
   }
 }

@@ -44,6 +44,7 @@ describe('sectioned parsing', () => {
 
   test.each([
     ['fenced code', '```\n\n# no\n```\n\n# yes\n', 1],
+    ['a fence on the first line, behind a byte-order mark', '\uFEFF```\n\n# no\n```\n\n# yes\n', 1],
     ['fence with a longer close', '````\n```\n\n# no\n````\n\n# yes\n', 1],
     ['tilde fence', '~~~ js\n\n# no\n~~~\n\n# yes\n', 1],
     ['backtick info with a backtick is no fence', '``` a`b\n\n# yes\n', 1],

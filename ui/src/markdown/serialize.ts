@@ -7,6 +7,8 @@ import { mathToMarkdown } from 'mdast-util-math';
 import type { InlineMath, Math } from 'mdast-util-math';
 import { blockToTree, documentToTree } from './to-tree';
 import { styleKey } from './style';
+import { sectionDefinitionSources } from './lazy-sections';
+import { runParts } from './section-runs';
 import type {
   AlignedTextNode,
   CalloutNode,
@@ -319,20 +321,31 @@ export function renderMarkdown(doc: PMNode, style: MarkdownStyle): string {
 
 const DEFINITION_LABEL = /^ {0,3}\[((?:[^\\\]]|\\.){1,999})\]:/;
 
-/** The labels of the top-level link reference definitions of a document (its raw blocks). */
+/** The labels of the top-level link reference definitions of a document (its raw blocks, and those that
+ *  its source placeholders stand for). */
 export function documentDefinitions(doc: PMNode): Set<string> {
   const labels = new Set<string>();
   doc.forEach((node) => {
-    if (node.type.name !== 'rawBlock') return;
-    const value = node.attrs.value as string;
-    if (!value.includes(']:')) return;
-    // A raw block may hold several definitions, one after another.
-    for (const line of value.split('\n')) {
-      const match = DEFINITION_LABEL.exec(line);
-      if (match) labels.add(labelKey(match[1]));
+    for (const value of definitionSources(node)) {
+      if (!value.includes(']:')) continue;
+      // A raw block may hold several definitions, one after another.
+      for (const line of value.split('\n')) {
+        const match = DEFINITION_LABEL.exec(line);
+        if (match) labels.add(labelKey(match[1]));
+      }
     }
   });
   return labels;
+}
+
+/** The raw block values a top-level node holds or stands for, where definitions may be written. */
+export function definitionSources(node: PMNode): readonly string[] {
+  if (node.type.name === 'rawBlock') return [node.attrs.value as string];
+  // A run stands for the blocks it folds.
+  const parts = runParts(node);
+  if (parts) return parts.flatMap(definitionSources);
+  if (node.type.name === 'sourceSection') return sectionDefinitionSources(node);
+  return [];
 }
 
 const blockCache = new WeakMap<PMNode, Map<string, string>>();

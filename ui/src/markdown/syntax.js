@@ -139,5 +139,11 @@ function endPoint(body) {
     line++;
     lastBreak = i;
   }
-  return { line, column: body.length - lastBreak, offset: body.length };
+  // Like the parser, without a leading byte-order mark.
+  const bom = body.charCodeAt(0) === 0xfeff ? 1 : 0;
+  return {
+    line,
+    column: body.length - lastBreak - (lastBreak < 0 ? bom : 0),
+    offset: body.length - bom,
+  };
 }

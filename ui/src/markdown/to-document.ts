@@ -24,15 +24,20 @@ import { matchQuoteCalloutMarker } from './callout-marker';
 import { plainText } from './plain-text';
 import { recordSource, type InlineRun } from './source-map';
 
-interface Definition {
+export interface Definition {
   url: string;
   title: string | null;
 }
 
-interface Context {
-  body: string;
+/** What references resolve to: the first top-level link definition of each identifier, and the number of
+ *  each footnote (the order of the first top-level definitions). */
+export interface References {
   definitions: Map<string, Definition>;
   footnotes: Map<string, number>;
+}
+
+interface Context extends References {
+  body: string;
 }
 
 const FENCE_CALLOUT_NAMES = new Set(['info', 'tip', 'warning', 'danger', 'note', 'success']);
@@ -56,19 +61,26 @@ export function markdownToDocument(body: string): PMNode {
   return treeToDocument(parseMarkdownTree(body), body);
 }
 
-/** Builds the editor document from a tree that `parseMarkdownTree` made of `body`. */
-export function treeToDocument(tree: Root, body: string): PMNode {
-  const ctx: Context = { body, definitions: new Map(), footnotes: new Map() };
-  for (const node of tree.children) {
-    if (node.type === 'definition' && !ctx.definitions.has(node.identifier)) {
-      ctx.definitions.set(node.identifier, { url: node.url, title: node.title ?? null });
-    } else if (node.type === 'footnoteDefinition' && !ctx.footnotes.has(node.identifier)) {
-      ctx.footnotes.set(node.identifier, ctx.footnotes.size + 1);
-    }
-  }
+/** Builds the editor document from a tree that `parseMarkdownTree` made of `body`. `references`: those
+ *  of the whole text when the tree holds only part of it (else they are read from the tree). */
+export function treeToDocument(tree: Root, body: string, references?: References): PMNode {
+  const ctx: Context = { body, ...(references ?? treeReferences(tree)) };
   const doc = schema.node('doc', null, blocks(tree.children, ctx, true));
   doc.check();
   return doc;
+}
+
+/** The references of a whole text's tree. */
+export function treeReferences(tree: Root): References {
+  const refs: References = { definitions: new Map(), footnotes: new Map() };
+  for (const node of tree.children) {
+    if (node.type === 'definition' && !refs.definitions.has(node.identifier)) {
+      refs.definitions.set(node.identifier, { url: node.url, title: node.title ?? null });
+    } else if (node.type === 'footnoteDefinition' && !refs.footnotes.has(node.identifier)) {
+      refs.footnotes.set(node.identifier, refs.footnotes.size + 1);
+    }
+  }
+  return refs;
 }
 
 function blocks(children: RootContent[], ctx: Context, topLevel: boolean): PMNode[] {

@@ -1,5 +1,4 @@
 import type { Node as PMNode } from 'prosemirror-model';
-import type { Root } from 'mdast';
 import { Plugin } from 'prosemirror-state';
 import type { EditorView } from 'prosemirror-view';
 import {
@@ -13,15 +12,18 @@ import {
   ParsePool,
   parseInsideRun,
   parsePartOfRun,
-  pendingSectionText,
+  pendingUnitText,
   poolSize,
   renewRun,
+  SLICE_INDEX_CHARS,
   RUN_MAX_CHARS,
   runParts,
   unfoldRun,
   UNIT_PARSE_LIMIT_CHARS,
+  type ParsedText,
   type ParseWorker,
   type PoolOutcome,
+  type UnitText,
 } from '../../markdown/index';
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
@@ -171,7 +173,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   let pool: ParsePool<PMNode> | null = null;
   /** Placeholders with a worker, and the syntax trees workers gave back, not used yet. */
   const sent = new Set<PMNode>();
-  const trees = new Map<PMNode, Root>();
+  const trees = new Map<PMNode, ParsedText>();
+  /** The texts given to workers, kept to finish their trees. */
+  const texts = new Map<PMNode, UnitText>();
   /** Runs whose parts were filled from trees and that the document has not been told of yet. */
   const filled = new Set<PMNode>();
   const createWorker =
@@ -241,15 +245,18 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       if (!view) return null;
       for (const node of candidates(view, urgent)) {
         if (sent.has(node) || trees.has(node)) continue;
-        const text = pendingSectionText(node);
-        if (text === null) continue;
-        if (text.length > UNIT_PARSE_LIMIT_CHARS) {
+        // A unit that names definitions elsewhere waits for those units to be read (a bounded
+        // part of them each time it is asked for).
+        const text = pendingUnitText(node, SLICE_INDEX_CHARS);
+        if (text === null || text === 'waiting') continue;
+        if (text.text.length > UNIT_PARSE_LIMIT_CHARS) {
           // Too long to finish on the page in one go: it stays source text, as it always has.
           abandonSection(node);
           continue;
         }
         sent.add(node);
-        return { key: node, text };
+        texts.set(node, text);
+        return { key: node, text: text.text };
       }
       return null;
     },
@@ -265,7 +272,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     },
     done: (node: PMNode, outcome: PoolOutcome) => {
       sent.delete(node);
-      if (!live()) return;
+      const text = texts.get(node);
+      texts.delete(node);
+      if (!live() || !text) return;
       if (!outcome.ok) {
         // Too slow or unparseable: source text for good, and the rest goes on.
         abandonSection(node);
@@ -275,19 +284,20 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         start: performance.now() - outcome.elapsedMs,
         end: performance.now(),
       });
-      if (isPendingSection(node)) trees.set(node, outcome.tree);
+      if (isPendingSection(node)) trees.set(node, { text, tree: outcome.tree });
       scheduleSoon();
       schedule();
     },
     unavailable: (message: string) => {
       console.warn(`long documents are parsed on the page's thread: ${message}`);
       sent.clear();
+      texts.clear();
       schedule();
     },
   };
 
   /** A placeholder's syntax tree from a worker, taken; none without workers (parse it here). */
-  const treeOf = (node: PMNode): Root | undefined => {
+  const treeOf = (node: PMNode): ParsedText | undefined => {
     const tree = trees.get(node);
     trees.delete(node);
     return tree;
@@ -368,19 +378,22 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
             view,
             (node) => isPendingSection(node) && (!workers || trees.has(node)),
           );
+    // A placeholder whose references wait for other units' definitions reads a bounded part of them
+    // and stays pending; later slices go on with it.
+    let waiting = false;
     for (const index of order) {
       const node = doc.child(index);
       const tree = treeOf(node);
       const nodes = isRun(node)
         ? unfoldRun(node)
         : tree
-          ? expandPlaceholder(node, tree)
-          : parsedHere(() => expandPlaceholder(node));
+          ? expandPlaceholder(node, Infinity, tree)
+          : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
       if (nodes) {
         // What takes the place of a block keeps its height: nothing on the screen moves.
         keepHeight(node, nodes);
         changes.push({ from: index, to: index, nodes });
-      }
+      } else if (isPendingSection(node)) waiting = true;
       if (performance.now() >= deadline) break;
     }
     if (changes.length) {
@@ -426,7 +439,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         }
       }
       renewRuns(view, changed);
-      if (left > 0) schedule();
+      if (left > 0 || waiting) schedule();
     }
     next();
   }
@@ -444,7 +457,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
           cut = true;
           break;
         }
-        parsePartOfRun(run, part, treeOf(part));
+        parsePartOfRun(run, part, treeOf(part)!);
         filled.add(run);
       }
       if (cut) break;
