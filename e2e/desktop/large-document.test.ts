@@ -58,7 +58,7 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
       el = el.parentElement;
     el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
   // A parsed paragraph well inside the viewport gets the caret, found and placed in one step: parts
-  // above it may still be parsed and move it.
+  // above it may still be parsed and move it. A screen without one is scrolled on a little.
   await session
     .waitFor(
       `const pane = document.querySelector('.md-rich-pane .ProseMirror');
@@ -71,6 +71,10 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
            return true;
          }
        }
+       let el = pane;
+       while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+         el = el.parentElement;
+       el.scrollTop += 120;
        return false;`,
       60000,
     )

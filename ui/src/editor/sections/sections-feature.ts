@@ -13,6 +13,7 @@ import {
   SLICE_INDEX_CHARS,
   unfoldRun,
 } from '../../markdown/index';
+import { catchUpWithPage } from '../core/dom-catch-up';
 import type { FeatureFactory } from '../core/feature';
 import { blockWindowKey, keepHeight } from '../layout/block-windowing';
 
@@ -29,6 +30,8 @@ const SLICE_MIN_MS = 8;
 const SLICE_MAX_MS = 40;
 /** Blocks around the rendered window that are unfolded and parsed first. */
 const NEAR_BLOCKS = 40;
+/** Runs whose parts were parsed are renewed (and the outline with them) at most this often. */
+const RENEW_MS = 1000;
 /** Time after a key press or a caret move during which nothing is parsed ahead. */
 const TYPING_PAUSE_MS = 400;
 /** Blocks farther than this from the rendered window are folded into runs. */
@@ -89,8 +92,9 @@ function foldableStretches(view: EditorView): [number, number][] {
   let start = -1;
   let size = 0;
   const close = (end: number) => {
-    // One node alone gains nothing from being folded.
-    if (start >= 0 && end > start) out.push([start, end]);
+    // One block alone gains nothing from being folded; a placeholder alone does: inside a run it is
+    // parsed ahead, where parsing it in place would add all its blocks to the page.
+    if (start >= 0 && (end > start || isPendingSection(doc.child(start)))) out.push([start, end]);
     start = -1;
     size = 0;
   };
@@ -131,6 +135,9 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
   let stopped = false;
 
   let lastInput = -Infinity;
+  // Runs whose parts were parsed since they were last renewed, and when that was.
+  const filled = new Set<PMNode>();
+  let lastRenewal = -Infinity;
   // Set while this feature's own transactions are applied: they are not the user's input.
   let own = false;
   const schedule = () => {
@@ -176,10 +183,11 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       schedule();
       return;
     }
+    // A caret just moved counts as input, and it must not be put back by this slice's change.
+    catchUpWithPage(view);
+    if (!ctx.alive()) return;
     const doc = view.state.doc;
-    // Near the window first: runs unfolded, placeholders parsed; then the placeholders left between
-    // the window and the runs.
-    const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
+    // Near the window first: runs unfolded, placeholders parsed.
     // A run stands for many screens: only one the window reaches is unfolded.
     const { from: shownFrom, to: shownTo } = windowOf(view);
     const near = nearIndices(
@@ -189,26 +197,31 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     );
     // Parsing ahead waits while the user types: one unit can take longer than a frame.
     const typing = performance.now() - lastInput < TYPING_PAUSE_MS;
-    const order = near.length ? near : typing ? [] : pendingIndices(view);
     // A placeholder whose references wait for other units' definitions reads a bounded part of them
     // and stays pending; later slices go on with it.
     let waiting = false;
-    for (const index of order) {
-      const node = doc.child(index);
-      const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node, SLICE_INDEX_CHARS);
-      if (nodes) {
-        // What takes the place of a block keeps its height: nothing on the screen moves.
-        keepHeight(node, nodes);
-        changes.push({ from: index, to: index, nodes });
-      } else if (isPendingSection(node)) waiting = true;
-      if (performance.now() >= deadline) break;
-    }
-    if (changes.length) {
+    /** Unfolds or parses the nodes at `order` until the deadline; whether anything changed. */
+    const openUp = (order: number[]): boolean => {
+      const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
+      for (const index of order) {
+        const node = doc.child(index);
+        const nodes = isRun(node) ? unfoldRun(node) : expandPlaceholder(node, SLICE_INDEX_CHARS);
+        if (nodes) {
+          // What takes the place of a block keeps its height: nothing on the screen moves.
+          keepHeight(node, nodes);
+          changes.push({ from: index, to: index, nodes });
+        } else if (isPendingSection(node)) waiting = true;
+        if (performance.now() >= deadline) break;
+      }
       replace(view, changes);
+      return changes.length > 0;
+    };
+    if (openUp(near)) {
       schedule();
       return;
     }
-    // Then far stretches folded, so that the document keeps few top-level blocks.
+    // Then far stretches folded, so that the document keeps few top-level blocks (far placeholders
+    // among them, before they are parsed).
     const folds: { from: number; to: number; nodes: PMNode[] }[] = [];
     for (const [from, to] of foldableStretches(view)) {
       const nodes: PMNode[] = [];
@@ -226,6 +239,11 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
       later(TYPING_PAUSE_MS);
       return;
     }
+    // Then the placeholders left between the window and the runs.
+    if (openUp(pendingIndices(view))) {
+      schedule();
+      return;
+    }
     // Then placeholders inside runs parsed ahead, nearest runs first.
     let left = 0;
     const { from, to } = windowOf(view);
@@ -233,22 +251,34 @@ export const sectionsFeature: FeatureFactory = (ctx) => {
     const runs: number[] = [];
     doc.forEach((node, _, index) => isRun(node) && runs.push(index));
     runs.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
-    const renewed: { from: number; to: number; nodes: PMNode[] }[] = [];
     for (const index of runs) {
       const result = parseInsideRun(doc.child(index), deadline);
       left += result.left;
-      // The run now stands for parsed blocks: the document is told, so that the outline sees them.
-      const next = result.parsed > 0 ? renewRun(doc.child(index)) : null;
-      if (next) {
-        keepHeight(doc.child(index), [next]);
-        renewed.push({ from: index, to: index, nodes: [next] });
-      }
+      if (result.parsed > 0) filled.add(doc.child(index));
       if (performance.now() >= deadline) {
         left++;
         break;
       }
     }
-    replace(view, renewed);
+    // Runs that now stand for parsed blocks are renewed, so that the outline sees their headings:
+    // all at once, at most once a second.
+    if (filled.size > 0) {
+      if (performance.now() - lastRenewal >= RENEW_MS) {
+        const renewed: { from: number; to: number; nodes: PMNode[] }[] = [];
+        doc.forEach((node, _, index) => {
+          const next = filled.has(node) ? renewRun(node) : null;
+          if (!next) return;
+          keepHeight(node, [next]);
+          renewed.push({ from: index, to: index, nodes: [next] });
+        });
+        filled.clear();
+        lastRenewal = performance.now();
+        replace(view, renewed);
+      } else if (left === 0 && !waiting) {
+        later(RENEW_MS);
+        return;
+      }
+    }
     if (left > 0 || waiting) schedule();
   };
 
