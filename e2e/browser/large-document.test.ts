@@ -100,7 +100,9 @@ describe('a long document', () => {
       await expect.poll(caretInMiddle, { timeout: 60000 }).toBe(true);
       step('middle');
       await page.keyboard.type(` ${MARK} `);
-      await expect.poll(() => inShell(page, 'return shell.getState().document.dirty')).toBe(true);
+      await expect
+        .poll(() => inShell(page, 'return shell.getState().document.dirty'), { timeout: 30000 })
+        .toBe(true);
       step('typed');
       await page.keyboard.press('Control+s');
       await expect

@@ -47,3 +47,41 @@ test('the outline of a long document lists far headings and reveals them', async
   expect(page.pageErrors).toEqual([]);
   await page.close();
 }, 240000);
+
+test('a long document read in its middle keeps few blocks on the page while the rest is parsed', async () => {
+  const text = generateBody(3_000_000, { footnoteDefinitions: false });
+  const headings = text.match(/^## Section \d+:/gm)!.length;
+  const page = await openApp(browser, server.url + '/');
+  await page.waitForSelector('.md-landing');
+  await inShell(page, 'store.write(args[0], args[1]); await shell.open(args[0]);', 'long.md', text);
+  await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
+  // The most top-level elements the pane ever holds, from the scroll to the middle on.
+  await page.evaluate(() => {
+    const pane = document.querySelector<HTMLElement>('.md-rich-pane .ProseMirror')!;
+    const w = window as unknown as { __mostBlocks: number };
+    w.__mostBlocks = pane.children.length;
+    new MutationObserver(() => {
+      w.__mostBlocks = Math.max(w.__mostBlocks, pane.children.length);
+    }).observe(pane, { childList: true });
+    let el: HTMLElement | null = pane;
+    while (
+      el &&
+      !(
+        el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)
+      )
+    )
+      el = el.parentElement;
+    el!.scrollTop = (el!.scrollHeight - el!.clientHeight) / 2;
+  });
+  // Every heading in the outline: every part of the text has been parsed.
+  await page.getByRole('tab', { name: 'Outline' }).click();
+  await expect
+    .poll(() => page.locator('.md-outline-item').count(), { timeout: 120000 })
+    .toBe(headings);
+  // Parsed far parts are folded away, not left on the page: the whole text holds about 15 000 blocks.
+  expect(
+    await page.evaluate(() => (window as unknown as { __mostBlocks: number }).__mostBlocks),
+  ).toBeLessThan(3000);
+  expect(page.pageErrors).toEqual([]);
+  await page.close();
+}, 240000);

@@ -83,6 +83,10 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
            return false;
          }
        }
+       let el = pane;
+       while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+         el = el.parentElement;
+       el.scrollTop += 120;
        return false;`,
       60000,
     )

@@ -251,7 +251,8 @@ export function foldOpened(doc: PMNode, keep: number): PMNode {
   let size = 0;
   let seen = 0;
   const flush = () => {
-    const run = group.length > 1 ? foldBlocks(group) : null;
+    // A placeholder alone is folded too: inside a run it is parsed ahead without growing the page.
+    const run = group.length > 0 ? foldBlocks(group) : null;
     if (run) out.push(run);
     else out.push(...group);
     group = [];

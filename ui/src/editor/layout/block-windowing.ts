@@ -8,6 +8,7 @@ import {
   type ViewMutationRecord,
 } from 'prosemirror-view';
 import { scrollingAncestor } from './block-geometry';
+import { catchUpWithPage } from '../core/dom-catch-up';
 import type { NodeViewTable } from '../views/node-view-registry';
 import { blockIndexAt, blockStarts } from '../core/block-starts';
 import { isRun, runParts } from '../../markdown/index';
@@ -266,6 +267,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
         const current = blockWindowKey.getState(view.state);
         if (!range || !current) return;
         if (range.from !== current.from || range.to !== current.to) {
+          catchUpWithPage(view);
           view.dispatch(
             view.state.tr.setMeta(blockWindowKey, range).setMeta('addToHistory', false),
           );

@@ -27,6 +27,7 @@ import {
 } from '../../markdown/index';
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
+import { catchUpWithPage } from '../core/dom-catch-up';
 import { scrollingAncestor } from '../layout/block-geometry';
 import { blockWindowKey, keepHeight } from '../layout/block-windowing';
 
@@ -124,8 +125,9 @@ function foldableStretches(view: EditorView): [number, number][] {
   let start = -1;
   let size = 0;
   const close = (end: number) => {
-    // One node alone gains nothing from being folded.
-    if (start >= 0 && end > start) out.push([start, end]);
+    // One block alone gains nothing from being folded; a placeholder alone does: inside a run it is
+    // parsed ahead, where parsing it in place would add all its blocks to the page.
+    if (start >= 0 && (end > start || isPendingSection(doc.child(start)))) out.push([start, end]);
     start = -1;
     size = 0;
   };
@@ -342,6 +344,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       return;
     }
     if (!treesOnly) idleOnce = true;
+    // A caret just moved counts as input, and it must not be put back by this slice's change.
+    catchUpWithPage(view);
+    if (!live()) return;
     const doc = view.state.doc;
     const workers = workersUsable();
     if (treesOnly) {
@@ -358,7 +363,6 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     }
     // Near the window first: runs unfolded, placeholders put in place (parsed by a worker; here
     // only where workers cannot run).
-    const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
     // A run stands for many screens: only one the window reaches is unfolded.
     const { from: shownFrom, to: shownTo } = windowOf(view);
     const near = nearIndices(
@@ -367,41 +371,37 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         (isPendingSection(node) && (!workers || trees.has(node))) ||
         (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
     );
-    // Then placeholders of the rest parsed by workers, or without workers, those nearest the window.
-    // Work ahead waits while the user types: parsing one unit here can take longer than a frame.
     const pause = typing();
-    const order = near.length
-      ? near
-      : pause
-        ? []
-        : indicesByDistance(
-            view,
-            (node) => isPendingSection(node) && (!workers || trees.has(node)),
-          );
     // A placeholder whose references wait for other units' definitions reads a bounded part of them
     // and stays pending; later slices go on with it.
     let waiting = false;
-    for (const index of order) {
-      const node = doc.child(index);
-      const tree = treeOf(node);
-      const nodes = isRun(node)
-        ? unfoldRun(node)
-        : tree
-          ? expandPlaceholder(node, Infinity, tree)
-          : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
-      if (nodes) {
-        // What takes the place of a block keeps its height: nothing on the screen moves.
-        keepHeight(node, nodes);
-        changes.push({ from: index, to: index, nodes });
-      } else if (isPendingSection(node)) waiting = true;
-      if (performance.now() >= deadline) break;
-    }
-    if (changes.length) {
+    /** Unfolds or parses the nodes at `order` until the deadline; whether anything changed. */
+    const openUp = (order: number[]): boolean => {
+      const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
+      for (const index of order) {
+        const node = doc.child(index);
+        const tree = treeOf(node);
+        const nodes = isRun(node)
+          ? unfoldRun(node)
+          : tree
+            ? expandPlaceholder(node, Infinity, tree)
+            : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
+        if (nodes) {
+          // What takes the place of a block keeps its height: nothing on the screen moves.
+          keepHeight(node, nodes);
+          changes.push({ from: index, to: index, nodes });
+        } else if (isPendingSection(node)) waiting = true;
+        if (performance.now() >= deadline) break;
+      }
       replace(view, changes);
+      return changes.length > 0;
+    };
+    if (openUp(near)) {
       next();
       return;
     }
-    // Then far stretches folded, so that the document keeps few top-level blocks.
+    // Then far stretches folded, so that the document keeps few top-level blocks (far placeholders
+    // among them, before they are parsed).
     const folds: { from: number; to: number; nodes: PMNode[] }[] = [];
     for (const [from, to] of foldableStretches(view)) {
       const nodes: PMNode[] = [];
@@ -418,6 +418,16 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     if (pause) {
       later(TYPING_PAUSE_MS);
       pool?.wake();
+      return;
+    }
+    // Then the placeholders left between the window and the runs: parsed by workers, or without
+    // workers, here (this can take longer than a frame: not while the user types).
+    if (
+      openUp(
+        indicesByDistance(view, (node) => isPendingSection(node) && (!workers || trees.has(node))),
+      )
+    ) {
+      next();
       return;
     }
     // Then placeholders inside runs: their trees from workers finished in place, or without workers
