@@ -16,17 +16,8 @@ const DETAILS = '<details>\n<summary>More</summary>\n\n# Inside the group\n\nTex
 const NESTED = '- a\n  - b\n    1. c\n\n       more c\n  - d\n- e';
 const HTML = '<div class="x">\n\n*inside*\n\n</div>';
 
-/** Named makers of long texts, each opened with placeholders that all parse. */
-export const LAZY_CORPUS: [string, () => string][] = [
-  [
-    'the CommonMark examples joined into one long text',
-    () =>
-      longEnough(
-        commonmarkExamples()
-          .filter((e) => !e.markdown.includes(']:') && sectionPlan(`${e.markdown}\n`).closedAtEnd)
-          .map((e) => e.markdown),
-      ),
-  ],
+/** Named makers of generated long texts, each opened with placeholders that all parse. */
+export const LAZY_GENERATED: [string, () => string][] = [
   ['generated notes', () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false })],
   [
     'with CRLF line breaks',
@@ -41,4 +32,18 @@ export const LAZY_CORPUS: [string, () => string][] = [
     () =>
       `${generateBody(80_000, { footnoteDefinitions: false })}\n\n<details>\n\n${longEnough(['text'])}`,
   ],
+];
+
+/** The generated texts and the CommonMark examples (without definitions) joined into one. */
+export const LAZY_CORPUS: [string, () => string][] = [
+  [
+    'the CommonMark examples joined into one long text',
+    () =>
+      longEnough(
+        commonmarkExamples()
+          .filter((e) => !e.markdown.includes(']:') && sectionPlan(`${e.markdown}\n`).closedAtEnd)
+          .map((e) => e.markdown),
+      ),
+  ],
+  ...LAZY_GENERATED,
 ];

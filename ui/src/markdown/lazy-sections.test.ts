@@ -18,6 +18,7 @@ import {
   UNIT_PARSE_LIMIT_CHARS,
 } from './lazy-sections';
 import { commonmarkExamples } from './conformance-support';
+import { LAZY_GENERATED, longEnough } from './lazy-corpus.test-support';
 import { definitionPlan, definitionsMayOverlap } from './lazy-definitions';
 import { isRun } from './section-runs';
 import { generateBody } from '../../../bench/markdown/generate';
@@ -171,13 +172,6 @@ function equivalentFromTheEnd(body: string): void {
   sameBaseline(opened.baseline, reference.baseline);
 }
 
-function longEnough(parts: string[]): string {
-  let body = '';
-  for (let round = 0; body.length < LAZY_MIN_CHARS * 1.5; round++)
-    body += parts.map((p, k) => `${p}\n\n# Part ${round}.${k}\n\n`).join('');
-  return body;
-}
-
 // Link and footnote definitions in every form that matters: references before and after their
 // definitions, labels that differ in case and spacing, duplicates (the first wins), a footnote of several
 // paragraphs, definitions in a quote and in a details group (they resolve references, but only top-level
@@ -244,10 +238,6 @@ function definitionsEverywhere(): string {
   return `${longEnough(parts)}\n\n${ONCE.join('\n\n# Then\n\n')}\n`;
 }
 
-const DETAILS = '<details>\n<summary>More</summary>\n\n# Inside the group\n\nText.\n\n</details>';
-const NESTED = '- a\n  - b\n    1. c\n\n       more c\n  - d\n- e';
-const HTML = '<div class="x">\n\n*inside*\n\n</div>';
-
 describe('long texts opened with placeholders', () => {
   test('the CommonMark examples joined into one long text, their definitions applying to all', () => {
     // Those that leave a block open would swallow the rest; one reads a definition out of a setext
@@ -262,20 +252,7 @@ describe('long texts opened with placeholders', () => {
   }, 180_000);
 
   test.each([
-    ['generated notes', () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false })],
-    [
-      'with CRLF line breaks',
-      () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false }).replace(/\n/g, '\r\n'),
-    ],
-    [
-      'with details groups, nested lists and HTML',
-      () => longEnough([DETAILS, NESTED, HTML, '$$\nx^2\n$$', '| a | b |\n| - | - |\n| 1 | 2 |']),
-    ],
-    [
-      'with a details group left open',
-      () =>
-        `${generateBody(80_000, { footnoteDefinitions: false })}\n\n<details>\n\n${longEnough(['text'])}`,
-    ],
+    ...LAZY_GENERATED,
     [
       'with footnotes defined in every section',
       () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: true }),
