@@ -1,9 +1,11 @@
 // Screenshots of the real program under Xvfb: landing page, the four modes, the reload question,
-// the conflict banner and the unsaved-changes question, in English and Chinese.
+// the conflict banner and the unsaved-changes question, in English and Chinese; and a 20 MB document
+// at its start and in its middle, with its outline.
 import { copyFileSync, mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, test } from 'vitest';
 import { Driver, repoRoot, temporaryFolder, type Session } from '../../e2e/desktop/harness';
+import { generateBody } from '../../bench/markdown/generate';
 
 const out = process.env.SCREENSHOTS_DIR ?? join(repoRoot, 'build/screenshots');
 const folder = temporaryFolder();
@@ -114,3 +116,44 @@ for (const locale of LOCALES) {
     }
   });
 }
+
+test('desktop long document', async () => {
+  const file = join(folder.path, 'long-notes.md');
+  writeFileSync(file, generateBody(20_000_000, { footnoteDefinitions: true }));
+  const home = join(folder.path, 'home-long');
+  const env: Record<string, string> = {};
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
+    env[name] = join(home, name.toLowerCase());
+    mkdirSync(env[name], { recursive: true });
+  }
+  const driver = await Driver.start({ env });
+  try {
+    const session = await driver.session([file]);
+    await session.waitFor(
+      'return document.querySelector(".md-rich-pane .ProseMirror > p") !== null',
+      120000,
+    );
+    await session.evaluate(
+      'document.querySelector(".md-sidebar-tab[data-panel=outline]")?.click();',
+    );
+    await shot(session, 'long-start', 'en');
+    // The middle, once what is in view has been put in place.
+    await session.evaluate(`
+      let el = document.querySelector('.md-rich-pane .ProseMirror');
+      while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+        el = el.parentElement;
+      el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
+    await session.waitFor(
+      `const pane = document.querySelector('.md-rich-pane .ProseMirror');
+       return [...pane.children].some((c) => {
+         const r = c.getBoundingClientRect();
+         return c.tagName === 'P' && r.top > 0 && r.bottom < innerHeight;
+       });`,
+      60000,
+    );
+    await shot(session, 'long-middle', 'en');
+    await session.close();
+  } finally {
+    await driver.stop();
+  }
+}, 300000);

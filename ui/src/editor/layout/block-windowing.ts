@@ -254,14 +254,25 @@ export function blockWindowing(): Plugin<BlockWindow> {
       let frame = 0;
       const scroller = () => scrollingAncestor(view.dom) ?? window;
       let target: HTMLElement | Window = scroller();
+      // A pane the user has scrolled to its very end stays there while the blocks above it are put
+      // in place and measured (they rarely take the heights they were estimated at).
+      let atEnd = false;
+      const keepEnd = () => {
+        if (atEnd && target instanceof HTMLElement && !scrolledToEnd(target))
+          target.scrollTop = target.scrollHeight;
+      };
+      const onScroll = () => {
+        atEnd = target instanceof HTMLElement && scrolledToEnd(target);
+        schedule();
+      };
       const update = () => {
         frame = 0;
         // Finding the scroller reads layout: once a frame, not on every transaction.
         const now = scroller();
         if (now !== target) {
-          target.removeEventListener('scroll', schedule);
+          target.removeEventListener('scroll', onScroll);
           target = now;
-          target.addEventListener('scroll', schedule, { passive: true });
+          target.addEventListener('scroll', onScroll, { passive: true });
         }
         const range = windowAround(view);
         const current = blockWindowKey.getState(view.state);
@@ -276,21 +287,27 @@ export function blockWindowing(): Plugin<BlockWindow> {
       const schedule = () => {
         if (!frame) frame = requestAnimationFrame(update);
       };
-      target.addEventListener('scroll', schedule, { passive: true });
+      target.addEventListener('scroll', onScroll, { passive: true });
       window.addEventListener('resize', schedule);
       schedule();
       return {
         update(_view, prev) {
+          keepEnd();
           if (prev.doc !== view.state.doc) schedule();
         },
         destroy() {
           if (frame) cancelAnimationFrame(frame);
-          target.removeEventListener('scroll', schedule);
+          target.removeEventListener('scroll', onScroll);
           window.removeEventListener('resize', schedule);
         },
       };
     },
   });
+}
+
+/** Whether `el` is scrolled down to its end (a pane with nothing to scroll is not). */
+function scrolledToEnd(el: HTMLElement): boolean {
+  return el.scrollTop > 0 && el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
 }
 
 /** Indices of the blocks within the viewport plus the margin. */
