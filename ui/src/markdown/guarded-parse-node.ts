@@ -1,6 +1,6 @@
 // The guarded parse's worker as a Node worker thread, for tests and benchmarks outside a browser.
 import { Worker } from 'node:worker_threads';
-import type { ParseWorker, WorkerMessage } from './guarded-parse';
+import { fromWire, type ParseWorker, type WireMessage } from './guarded-parse';
 
 const script = new URL('./parse-worker-node.js', import.meta.url);
 
@@ -9,7 +9,7 @@ export function nodeParseWorker(): ParseWorker {
   return {
     post: (body) => worker.postMessage({ body }),
     onMessage(handler, onFailure) {
-      worker.on('message', (message: WorkerMessage) => handler(message));
+      worker.on('message', (message: WireMessage) => handler(fromWire(message)));
       worker.once('error', (error) => onFailure(String(error)));
     },
     terminate: () => void worker.terminate(),

@@ -18,6 +18,27 @@ export type WorkerReply = { ok: true; tree: Root } | { ok: false; message: strin
 /** A worker says `ready` once its code has loaded, then answers one body with a reply. */
 export type WorkerMessage = { ready: true } | WorkerReply;
 
+/**
+ * A worker's message as it is sent: the tree as JSON text. One string crosses to the page far more
+ * cheaply than the many objects of a tree, and the page reads it only when it uses the tree (long
+ * documents get many trees ahead of need, while the user may be typing).
+ */
+export type WireMessage =
+  { ready: true } | { ok: true; json: string } | { ok: false; message: string };
+
+/** The message a worker sent, its tree read from the JSON text when first asked for. */
+export function fromWire(message: WireMessage): WorkerMessage {
+  if (!('json' in message)) return message;
+  const json = message.json;
+  let tree: Root | undefined;
+  return {
+    ok: true,
+    get tree() {
+      return (tree ??= JSON.parse(json) as Root);
+    },
+  };
+}
+
 export type GuardedParseResult =
   | { ok: true; tree: Root; elapsedMs: number }
   | { ok: false; reason: 'timeout' | 'error' | 'unavailable'; message: string; elapsedMs: number };
@@ -54,7 +75,7 @@ export function moduleParseWorker(): ParseWorker {
   return {
     post: (body) => worker.postMessage({ body }),
     onMessage(handler, onFailure) {
-      worker.onmessage = (event: MessageEvent<WorkerMessage>) => handler(event.data);
+      worker.onmessage = (event: MessageEvent<WireMessage>) => handler(fromWire(event.data));
       worker.onerror = (event) => {
         event.preventDefault();
         onFailure(event.message || 'worker error');

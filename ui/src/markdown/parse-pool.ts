@@ -178,7 +178,14 @@ export class ParsePool<K> {
         this.source.done(
           job.key,
           message.ok
-            ? { ok: true, tree: message.tree, elapsedMs }
+            ? // The tree is read when the source uses it, not here.
+              {
+                ok: true,
+                get tree() {
+                  return message.tree;
+                },
+                elapsedMs,
+              }
             : { ok: false, reason: 'error', message: message.message, elapsedMs },
         );
         if (!this.ended && !this.failure) this.wake();

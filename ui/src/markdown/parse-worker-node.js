@@ -4,7 +4,7 @@ import { parseSyntaxTree } from './syntax.js';
 
 parentPort.on('message', ({ body }) => {
   try {
-    parentPort.postMessage({ ok: true, tree: parseSyntaxTree(body) });
+    parentPort.postMessage({ ok: true, json: JSON.stringify(parseSyntaxTree(body)) });
   } catch (error) {
     parentPort.postMessage({ ok: false, message: String(error) });
   }

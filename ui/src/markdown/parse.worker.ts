@@ -5,7 +5,7 @@ import { parseSyntaxTree } from './syntax.js';
 
 self.onmessage = (event: MessageEvent<{ body: string }>) => {
   try {
-    self.postMessage({ ok: true, tree: parseSyntaxTree(event.data.body) });
+    self.postMessage({ ok: true, json: JSON.stringify(parseSyntaxTree(event.data.body)) });
   } catch (error) {
     self.postMessage({ ok: false, message: String(error) });
   }

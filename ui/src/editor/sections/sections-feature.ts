@@ -286,7 +286,14 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         start: performance.now() - outcome.elapsedMs,
         end: performance.now(),
       });
-      if (isPendingSection(node)) trees.set(node, { text, tree: outcome.tree });
+      // The tree is read when it is put in place (not while the user types).
+      if (isPendingSection(node))
+        trees.set(node, {
+          text,
+          get tree() {
+            return outcome.tree;
+          },
+        });
       scheduleSoon();
       schedule();
     },
