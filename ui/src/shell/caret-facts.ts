@@ -7,6 +7,7 @@ import {
   type SourcePosition,
 } from '../markdown/line-index';
 import { blocksStoodFor, runParts } from '../markdown/index';
+import { lineCount } from './document';
 
 export interface OutlineEntry {
   level: number;
@@ -81,18 +82,6 @@ export function wholeDocumentIndex(doc: PMNode, index: number): number {
   return whole;
 }
 
-// The facts are recomputed on every caret move: counting the lines of a long body as read once,
-// without splitting it, keeps that cheap.
-let counted: { body: string; breaks: number } | null = null;
-
-function lineBreaks(body: string): number {
-  if (counted?.body === body) return counted.breaks;
-  let breaks = 0;
-  for (let i = body.indexOf('\n'); i >= 0; i = body.indexOf('\n', i + 1)) breaks++;
-  counted = { body, breaks };
-  return breaks;
-}
-
 export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
   const { doc, anchor, index, frontmatterLines } = input;
   // Only the blocks up to the caret's say where it is.
@@ -101,7 +90,7 @@ export function computeCaretFacts(input: CaretFactsInput): CaretFacts {
     caret: anchor ? caretToSourcePosition(anchor, entries) : null,
     totalLines: input.modified
       ? index.totalLines(doc, frontmatterLines)
-      : lineBreaks(input.body) + 1 + frontmatterLines,
+      : lineCount(input.body) + frontmatterLines,
     outline: documentOutline(doc),
     caretBlockIndex: anchor ? wholeDocumentIndex(doc, anchor.blockIndex) : null,
   };

@@ -3,6 +3,7 @@ import { EditorState } from 'prosemirror-state';
 import { markdownToDocument } from '../markdown';
 import {
   currentBody,
+  lineCount,
   loadDocument,
   markDirty,
   serializeRich,
@@ -105,5 +106,22 @@ describe('the current text', () => {
     ['a dirty document: the rich content', dirty, {}, richBody],
   ] as const)('%s', (_, doc, patch, expected) => {
     expect(currentBody(doc, { ...base, ...patch })).toBe(expected);
+  });
+});
+
+describe('line counts', () => {
+  test.each([
+    ['', 1],
+    ['one line', 1],
+    ['a\nb\n', 3],
+    ['a\r\nb\r\n', 3],
+    ['a\rb\rc', 3],
+    ['a\r\n\r\nb\nc\rd', 5],
+    ['\n\n', 3],
+  ])('%j has %i lines, however often it is counted', (text, lines) => {
+    // Counted twice, and after another text: the count kept for the last text must not leak.
+    expect(lineCount(text)).toBe(lines);
+    expect(lineCount(text)).toBe(lines);
+    expect(lineCount(`${text}\n`)).toBe(lines + 1);
   });
 });

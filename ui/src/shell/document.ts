@@ -173,7 +173,26 @@ export function frontMatterLines(document: ActiveDocument): number {
   return frontMatterLineCount(document.draft.frontmatter);
 }
 
+// Counted again on every caret move and status update: the last text's count is kept (a long text
+// as read is the same string each time).
+let counted: { text: string; lines: number } | null = null;
+
 /** Number of lines of a text counted the way the editors count them (CRLF is one break). */
 export function lineCount(text: string): number {
-  return text.split(/\r\n|\n|\r/).length;
+  if (counted?.text === text) return counted.lines;
+  let lines = 1;
+  if (text.indexOf('\r') < 0) {
+    for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
+  } else {
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 10) lines++;
+      else if (c === 13) {
+        lines++;
+        if (text.charCodeAt(i + 1) === 10) i++;
+      }
+    }
+  }
+  counted = { text, lines };
+  return lines;
 }

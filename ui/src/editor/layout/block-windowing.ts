@@ -253,7 +253,9 @@ export function blockWindowing(): Plugin<BlockWindow> {
     view(view) {
       let frame = 0;
       const scroller = () => scrollingAncestor(view.dom) ?? window;
-      let target: HTMLElement | Window = scroller();
+      // The scroller is found in the first frame: looking for it now would lay out the whole new
+      // document once more before its first paint.
+      let target: HTMLElement | Window = window;
       // A pane the user has scrolled to its very end stays there while the blocks above it are put
       // in place and measured (they rarely take the heights they were estimated at).
       let atEnd = false;
