@@ -124,9 +124,13 @@ export class ParsePool<K> {
     for (const slot of this.slots) {
       if (slot.ready) this.feed(slot);
     }
+    const reserved = this.options.reserved ?? 0;
+    // Every worker there may be is running: nothing to start (and no need to count the work left,
+    // which a long document's source counts over all its parts).
+    const urgentSlots = this.slots.filter((s) => s.urgent).length;
+    if (urgentSlots >= reserved && this.slots.length - urgentSlots >= this.options.size) return;
     const work = this.retry.length + this.source.waiting();
     if (work === 0) return;
-    const reserved = this.options.reserved ?? 0;
     while (!this.failure && this.slots.filter((s) => s.urgent).length < reserved) this.spawn(true);
     const idle = this.slots.filter((s) => !s.urgent && s.jobs.length === 0).length;
     let open = this.slots.filter((s) => !s.urgent).length;

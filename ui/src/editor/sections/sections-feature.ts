@@ -117,6 +117,18 @@ function indicesByDistance(view: EditorView, wanted: (node: PMNode) => boolean):
   return out.sort((a, b) => Math.abs(a - centre) - Math.abs(b - centre));
 }
 
+// Where the first placeholder of a run's parts is: the parts before it are all parsed, and they stay
+// as they are (parsing replaces a placeholder by its blocks in place, at or after it), so the
+// workers' source does not walk them again each time it looks for work.
+const pendingFrom = new WeakMap<readonly PMNode[], number>();
+
+function firstPendingPart(parts: readonly PMNode[]): number {
+  let k = pendingFrom.get(parts) ?? 0;
+  while (k < parts.length && !isPendingSection(parts[k])) k++;
+  pendingFrom.set(parts, k);
+  return k;
+}
+
 /** Stretches of far, unchanged blocks that fold into one run each: [first, last] indices. */
 function foldableStretches(view: EditorView): [number, number][] {
   const doc = view.state.doc;
@@ -237,7 +249,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     if (urgent) return;
     for (const i of indicesByDistance(view, isPendingSection)) yield doc.child(i);
     for (const i of indicesByDistance(view, isRun)) {
-      for (const part of runParts(doc.child(i)) ?? []) if (isPendingSection(part)) yield part;
+      const parts = runParts(doc.child(i)) ?? [];
+      for (let k = firstPendingPart(parts); k < parts.length; k++)
+        if (isPendingSection(parts[k])) yield parts[k];
     }
   }
 
@@ -268,7 +282,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       let pending = 0;
       view.state.doc.forEach((node) => {
         if (isPendingSection(node)) pending++;
-        else for (const part of runParts(node) ?? []) if (isPendingSection(part)) pending++;
+        const parts = runParts(node);
+        if (!parts) return;
+        for (let k = firstPendingPart(parts); k < parts.length; k++)
+          if (isPendingSection(parts[k])) pending++;
       });
       return Math.max(0, pending - sent.size - trees.size);
     },
