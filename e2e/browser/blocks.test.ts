@@ -1,16 +1,14 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { PLAIN_DOCUMENT, RICH_DOCUMENT } from '../fixtures/rich-document';
-import { launchBrowser, openPage, repoRoot, startDevServer, type RunningServer } from './harness';
+import { chromiumWith, openPage, repoRoot, startDevServer } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 
 const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/blocks.html`;
 
 async function openFixturePage(): Promise<Page> {
-  const p = await openPage(browser, server.url + FIXTURE);
+  const p = await openPage(app.browser, app.server.url + FIXTURE);
   // The dev server may re-optimise its dependencies on first use and answer
   // the first load with outdated modules; a reload picks up the new ones.
   for (let attempt = 0; ; attempt++) {
@@ -26,13 +24,9 @@ async function openFixturePage(): Promise<Page> {
   }
 }
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
   page = await openFixturePage();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 async function open(text: string, p: Page = page) {

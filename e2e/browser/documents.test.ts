@@ -1,25 +1,16 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, inShell, openApp, startDevServer } from './harness';
 
 // The whole application in Chromium against the browser fallback: documents open, are edited in
 // each mode with the real editors, and are saved into the page's file store.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 const SAMPLES = ['demo.md', 'notes/大纲与文件树.md', 'notes/子目录/深层笔记.md', 'todo.md'];
 
 async function freshApp(): Promise<Page> {
-  const page = await openApp(browser, server.url + '/');
+  const page = await openApp(app.browser, app.server.url + '/');
   await page.waitForSelector('.md-landing');
   return page;
 }

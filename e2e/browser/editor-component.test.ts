@@ -1,21 +1,15 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import {
-  launchBrowser,
-  loadModule,
-  openPage,
-  repoRoot,
-  startDevServer,
-  type RunningServer,
-} from './harness';
+import { beforeAll, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, loadModule, openPage, repoRoot, startDevServer } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openPage(browser, `${server.url}/@fs${repoRoot}e2e/browser/pages/editor.html`);
+  page = await openPage(
+    app.browser,
+    `${app.server.url}/@fs${repoRoot}e2e/browser/pages/editor.html`,
+  );
   for (let attempt = 0; ; attempt++) {
     try {
       await page.waitForFunction(() => (window as any).fixtureReady === true, null, {
@@ -28,10 +22,6 @@ beforeAll(async () => {
       await page.reload();
     }
   }
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 test('the component creates the editor once, takes new props live and cleans up', async () => {

@@ -1,17 +1,15 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import type { Browser, CDPSession, Page } from 'playwright-core';
-import { launchBrowser, openPage, repoRoot, startDevServer, type RunningServer } from './harness';
+import { beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import type { CDPSession, Page } from 'playwright-core';
+import { chromiumWith, openPage, repoRoot, startDevServer } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 let cdp: CDPSession;
 
 const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/editor.html`;
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openPage(browser, server.url + FIXTURE);
+  page = await openPage(app.browser, app.server.url + FIXTURE);
   // The dev server may re-optimise its dependencies on first use and answer
   // the first page load with outdated modules; a reload picks up the new ones.
   for (let attempt = 0; ; attempt++) {
@@ -26,10 +24,6 @@ beforeAll(async () => {
     }
   }
   cdp = await page.context().newCDPSession(page);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 interface Options {

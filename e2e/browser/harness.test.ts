@@ -1,20 +1,10 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import { chromiumWith, loadModule, openPage, startDevServer } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 test('the dev server lets a page import UI modules directly', async () => {
-  const page = await openPage(browser, server.url + '/');
+  const page = await openPage(app.browser, app.server.url + '/');
   await loadModule(page, '/src/host-adapter/bridge.ts', 'bridgeModule');
   const found = await page.evaluate(() => {
     const bridge = (window as any).bridgeModule;

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { createServer, preview } from 'vite';
+import { afterAll, beforeAll } from 'vitest';
 
 export const uiRoot = fileURLToPath(new URL('../../ui/', import.meta.url));
 export const repoRoot = fileURLToPath(new URL('../../', import.meta.url));
@@ -38,6 +39,25 @@ export async function launchBrowser(): Promise<Browser> {
       '--disable-quic',
     ],
   });
+}
+
+/**
+ * Chromium and a server of the UI (`start`) for the tests of one file: started before them (before
+ * the file's own set-up, which may use them) and closed after them. The fields are set once started.
+ */
+export function chromiumWith(start: () => Promise<RunningServer>): {
+  browser: Browser;
+  server: RunningServer;
+} {
+  const running = {} as { browser: Browser; server: RunningServer };
+  beforeAll(async () => {
+    [running.browser, running.server] = await Promise.all([launchBrowser(), start()]);
+  });
+  afterAll(async () => {
+    await running.browser?.close();
+    await running.server?.close();
+  });
+  return running;
 }
 
 /** A Vite dev server over ui/: any module can be imported by a page at /src/... */

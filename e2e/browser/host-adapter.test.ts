@@ -1,24 +1,15 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, loadModule, openPage, startDevServer } from './harness';
 
 // The browser fallback in a real Chromium page with real local storage: each
 // test starts from a clean profile.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 /** A clean page with the app running and its adapter module loaded as `window.ha`. */
 async function freshPage(): Promise<Page> {
-  const page = await openPage(browser, server.url + '/');
+  const page = await openPage(app.browser, app.server.url + '/');
   await expect.poll(() => page.getAttribute('.md-app', 'data-environment')).toBe('browser');
   await loadModule(page, '/src/host-adapter/index.ts', 'ha');
   return page;

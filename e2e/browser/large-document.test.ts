@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, inShell, openApp, startDevServer } from './harness';
 import { generateBody } from '../../bench/markdown/generate';
 
 // A 20 MB document (just under the default open limit of 20 MiB) through the whole application: it opens with its far parts still source, the middle
@@ -8,16 +8,7 @@ import { generateBody } from '../../bench/markdown/generate';
 // same for a document with footnotes defined in every section: the parts in the middle are parsed with
 // the footnotes' numbers counted over all the text before them.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 const PATH = 'large.md';
 const MARK = 'EDITED-IN-THE-MIDDLE';
@@ -30,7 +21,7 @@ describe('a long document', () => {
     'of %s opens, is edited in the middle and saved with only that paragraph changed',
     async (_, size, footnoteDefinitions) => {
       const original = generateBody(size, { footnoteDefinitions });
-      const page = await openApp(browser, server.url + '/');
+      const page = await openApp(app.browser, app.server.url + '/');
       await page.waitForSelector('.md-landing');
       await inShell(
         page,

@@ -1,13 +1,6 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import {
-  inShell,
-  launchBrowser,
-  loadModule,
-  openApp,
-  startDevServer,
-  type RunningServer,
-} from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, inShell, loadModule, openApp, startDevServer } from './harness';
 import { generateBody } from '../../bench/markdown/generate';
 import { PATHOLOGICAL_FAMILIES } from '../../ui/src/markdown/pathological';
 
@@ -16,16 +9,7 @@ import { PATHOLOGICAL_FAMILIES } from '../../ui/src/markdown/pathological';
 // explodes stays source text while the rest is parsed; and what the editor ends with is the whole
 // text's document, saved byte for byte.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 const hostile = PATHOLOGICAL_FAMILIES.find((f) => f.name === 'nested lists with blank lines')!;
 
@@ -78,7 +62,7 @@ describe('a long document parsed in the background', () => {
   test('by workers, the end first when the user jumps there; a hostile part stays source text; an edit saves exactly', async () => {
     const tail = '# The last part\n\nThe closing words of the document, parsed when jumped to.\n';
     const original = `${generateBody(3_000_000, { footnoteDefinitions: false })}\n\n# A hostile part\n\n${hostile.make(hostile.large)}\n\n${generateBody(600_000, { footnoteDefinitions: false })}\n\n${tail}`;
-    const page = await openApp(browser, server.url + '/');
+    const page = await openApp(app.browser, app.server.url + '/');
     const t0 = Date.now();
     await open(page, 'long.md', original);
     expect((await parts(page)).pending).toBeGreaterThan(100);
@@ -155,7 +139,7 @@ describe('a long document parsed in the background', () => {
 
   test('ends with the document and baseline of the whole text', async () => {
     const body = `${generateBody(1_200_000, { footnoteDefinitions: false })}\n\n| a | b |\n| - | - |\n| &amp; &copy; | &notin; &bogus; |\n`;
-    const page = await openApp(browser, server.url + '/');
+    const page = await openApp(app.browser, app.server.url + '/');
     await open(page, 'whole.md', body);
     await scrollTo(page, 0.5);
     await expect.poll(async () => (await parts(page)).pending, { timeout: 120000 }).toBe(0);

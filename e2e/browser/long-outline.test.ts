@@ -1,27 +1,17 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import { chromiumWith, inShell, openApp, startDevServer } from './harness';
 import { generateBody } from '../../bench/markdown/generate';
 
 // A long document keeps its far parts folded; its outline still lists every heading, and choosing a
 // far one shows that heading.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 test('the outline of a long document lists far headings and reveals them', async () => {
   const text = generateBody(3_000_000, { footnoteDefinitions: false });
   const headings = [...text.matchAll(/^## (Section \d+):/gm)].map((m) => m[1]);
   const far = headings[headings.length - 20];
-  const page = await openApp(browser, server.url + '/');
+  const page = await openApp(app.browser, app.server.url + '/');
   await page.waitForSelector('.md-landing');
   await inShell(page, 'store.write(args[0], args[1]); await shell.open(args[0]);', 'long.md', text);
   await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
@@ -51,7 +41,7 @@ test('the outline of a long document lists far headings and reveals them', async
 test('a long document read in its middle keeps few blocks on the page while the rest is parsed', async () => {
   const text = generateBody(3_000_000, { footnoteDefinitions: false });
   const headings = text.match(/^## Section \d+:/gm)!.length;
-  const page = await openApp(browser, server.url + '/');
+  const page = await openApp(app.browser, app.server.url + '/');
   await page.waitForSelector('.md-landing');
   await inShell(page, 'store.write(args[0], args[1]); await shell.open(args[0]);', 'long.md', text);
   await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });

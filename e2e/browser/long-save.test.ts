@@ -1,25 +1,15 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { inShell, launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import { chromiumWith, inShell, openApp, startDevServer } from './harness';
 import { generateBody } from '../../bench/markdown/generate';
 
 // A long CRLF document saved twice: each save changes only the edited paragraph, and its far parts
 // are still copied as read by the second save.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 test('a long document saved twice changes only the edited paragraph', async () => {
   const original = generateBody(3_000_000, { footnoteDefinitions: false }).replace(/\n/g, '\r\n');
-  const page = await openApp(browser, server.url + '/');
+  const page = await openApp(app.browser, app.server.url + '/');
   await page.waitForSelector('.md-landing');
   await inShell(
     page,

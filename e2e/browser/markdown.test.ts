@@ -1,16 +1,14 @@
 // The Markdown engine in real Chromium: the guarded parse in a real Web Worker, and the HTML allowlist
 // with the page's own parser judging its output.
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, loadModule, openPage, startDevServer, type RunningServer } from './harness';
+import { beforeAll, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, loadModule, openPage, startDevServer } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openPage(browser, server.url + '/');
+  page = await openPage(app.browser, app.server.url + '/');
   await loadWithRetry('/src/markdown/index.ts', 'md');
   await loadWithRetry('/src/markdown/pathological.ts', 'patho');
 }, 120_000);
@@ -30,10 +28,6 @@ async function loadWithRetry(path: string, name: string): Promise<void> {
     }
   }
 }
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 test('an ordinary document opens through the worker and saves unchanged', async () => {
   const result = await page.evaluate(async () => {

@@ -1,22 +1,12 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, openPage, startPreviewServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import { chromiumWith, openPage, startPreviewServer } from './harness';
 
 // The preferences dialog of the built app in Chromium, driven with the real keyboard and mouse.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startPreviewServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startPreviewServer);
 
 async function openPreferences() {
-  const page = await openPage(browser, server.url + '/');
+  const page = await openPage(app.browser, app.server.url + '/');
   await page.waitForSelector('.md-landing');
   await page.evaluate(() => localStorage.setItem('zarvel.locale.v1', 'en'));
   await page.reload();

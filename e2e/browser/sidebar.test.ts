@@ -1,17 +1,13 @@
-import { afterAll, beforeAll, beforeEach, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
+import { beforeEach, expect, test } from 'vitest';
 import {
-  launchBrowser,
+  chromiumWith,
   loadModule,
   openPage,
   repoRoot,
   startDevServer,
-  type RunningServer,
   type TestPage,
 } from './harness';
 
-let browser: Browser;
-let server: RunningServer;
 let page: TestPage;
 
 const FILES: Record<string, string> = {
@@ -24,7 +20,10 @@ const FILES: Record<string, string> = {
 
 async function freshPage(viewport = { width: 1200, height: 800 }): Promise<void> {
   await page?.context().close();
-  page = await openPage(browser, `${server.url}/@fs${repoRoot}e2e/browser/pages/sidebar.html`);
+  page = await openPage(
+    app.browser,
+    `${app.server.url}/@fs${repoRoot}e2e/browser/pages/sidebar.html`,
+  );
   await page.setViewportSize(viewport);
   for (let attempt = 0; ; attempt++) {
     try {
@@ -57,15 +56,9 @@ function treeRows() {
   return page.locator('.md-tree-rows .md-tree-row').allTextContents();
 }
 
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
+const app = chromiumWith(startDevServer);
 beforeEach(async () => {
   await freshPage();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 test('open a folder, expand the tree, show all, find a file by name and open it', async () => {

@@ -1,21 +1,15 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, CDPSession, Page } from 'playwright-core';
-import { launchBrowser, loadModule, startDevServer, type RunningServer } from './harness';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { CDPSession, Page } from 'playwright-core';
+import { chromiumWith, loadModule, startDevServer } from './harness';
 import { openSourceFixture } from './source-fixture';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 let cdp: CDPSession;
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openSourceFixture(browser, server);
+  page = await openSourceFixture(app.browser, app.server);
   cdp = await page.context().newCDPSession(page);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 /** A fresh source editor alone on the page, focused, with the caret at (line, column). */

@@ -1,10 +1,8 @@
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, startDevServer, type RunningServer } from './harness';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, startDevServer } from './harness';
 import { openSourceFixture } from './source-fixture';
 
-let browser: Browser;
-let server: RunningServer;
 let page: Page;
 
 // Front matter of three lines, then a body already in its normalised form so
@@ -45,15 +43,11 @@ const FM = 3;
 const body = FILE.split('\n').slice(FM).join('\n');
 const bodyLine = (text: string) => body.split('\n').indexOf(text) + 1;
 
+const app = chromiumWith(startDevServer);
 beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-  page = await openSourceFixture(browser, server);
+  page = await openSourceFixture(app.browser, app.server);
   await page.evaluate((file) => (window as any).fx.renderSplit(file), FILE);
   await page.waitForFunction(() => (window as any).fx.rich.current?.getDocument() != null);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 /** Waits for `n` animation frames in the page. */

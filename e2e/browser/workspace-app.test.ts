@@ -1,24 +1,15 @@
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, startDevServer, type RunningServer } from './harness';
+import { expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { chromiumWith, openApp, startDevServer } from './harness';
 
 // The sidebar inside the whole application, against the browser fallback's
 // sample documents: the workspace follows the opened document, the tree's
 // file menu, and a content hit found through the global-search shortcut.
 
-let browser: Browser;
-let server: RunningServer;
-
-beforeAll(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = chromiumWith(startDevServer);
 
 async function appWith(path: string): Promise<Page> {
-  const page = await openApp(browser, server.url + '/');
+  const page = await openApp(app.browser, app.server.url + '/');
   await page.evaluate((target) => (window as any).__zarvelShell.open(target), path);
   await page.waitForSelector('.md-editor');
   return page;
