@@ -52,18 +52,22 @@ async function restoreLocale(session: Session): Promise<void> {
   else await session.execute('localStorage.setItem("zarvel.locale.v1", arguments[0])', stored);
 }
 
+/** Folders of the program's own for settings and caches: an empty recent list, and none of the
+ *  user's. */
+function ownFolders(home: string): Record<string, string> {
+  const env: Record<string, string> = {};
+  for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
+    env[name] = join(folder.path, home, name.toLowerCase());
+    mkdirSync(env[name], { recursive: true });
+  }
+  return env;
+}
+
 for (const locale of LOCALES) {
   test(`desktop ${locale}`, async () => {
     const file = join(folder.path, `field-notes-${locale}.md`);
     copyFileSync(join(repoRoot, 'scripts/screenshots/field-notes.md'), file);
-    // Folders of its own for settings and caches: an empty recent list, and none of the user's.
-    const home = join(folder.path, `home-${locale}`);
-    const env: Record<string, string> = {};
-    for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
-      env[name] = join(home, name.toLowerCase());
-      mkdirSync(env[name], { recursive: true });
-    }
-    const driver = await Driver.start({ env });
+    const driver = await Driver.start({ env: ownFolders(`home-${locale}`) });
     try {
       const landing = await driver.session();
       await chooseLocale(landing, locale);
@@ -120,13 +124,7 @@ for (const locale of LOCALES) {
 test('desktop long document', async () => {
   const file = join(folder.path, 'long-notes.md');
   writeFileSync(file, generateBody(20_000_000, { footnoteDefinitions: true }));
-  const home = join(folder.path, 'home-long');
-  const env: Record<string, string> = {};
-  for (const name of ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME']) {
-    env[name] = join(home, name.toLowerCase());
-    mkdirSync(env[name], { recursive: true });
-  }
-  const driver = await Driver.start({ env });
+  const driver = await Driver.start({ env: ownFolders('home-long') });
   try {
     const session = await driver.session([file]);
     await session.waitFor(
