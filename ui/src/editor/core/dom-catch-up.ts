@@ -7,6 +7,8 @@ import type { EditorView } from 'prosemirror-view';
  * between a caret move and its `selectionchange` event would drop the move.
  */
 export function catchUpWithPage(view: EditorView): void {
+  // A composition in progress is read by the editor itself as it goes, and ends with it.
+  if (view.composing) return;
   // The editor reads the page when its observer is flushed; the observer is not in its typed interface.
   const observer = (view as unknown as { domObserver?: { flush?: () => void } }).domObserver;
   if (typeof observer?.flush === 'function') observer.flush();
