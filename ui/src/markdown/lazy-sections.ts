@@ -448,33 +448,36 @@ export function abandonSection(node: PMNode): void {
   pending.delete(node);
 }
 
-/** `expandSection` with the syntax tree of the placeholder's text made by a parse worker. */
-export function expandParsedSection(node: PMNode, parsed: ParsedText): PMNode[] | null {
-  const taken = takeUnit(node, Infinity, parsed);
+/**
+ * Parses the unit of a placeholder (or finishes a parse worker's tree of its text) and puts its
+ * blocks into the baseline in its place. Null when the node is no pending placeholder or its unit
+ * cannot be parsed (it then stays source text and is never tried again), or when it waits for other
+ * units' definitions (see `takeUnit`).
+ */
+export function placeUnit(
+  node: PMNode,
+  limitChars = Infinity,
+  fromWorker?: ParsedText,
+): { baseline: Baseline; span: BlockSpan; blocks: PMNode[]; spans: BlockSpan[] } | null {
+  const taken = takeUnit(node, limitChars, fromWorker);
   if (!taken) return null;
   const { baseline } = taken;
   const index = baselineIndexOf(baseline, taken.span.startLine);
   if (index < 0 || baseline.blocks[index] !== node) return null;
   baseline.blocks.splice(index, 1, ...taken.blocks);
   baseline.spans.splice(index, 1, ...taken.spans);
-  return taken.blocks;
+  return taken;
 }
 
-/**
- * Parses the unit of a placeholder and puts its blocks into the baseline in its place. Returns the
- * blocks to put into the document instead of the placeholder, or null when the node is no pending
- * placeholder or its unit cannot be parsed (it then stays source text and is never tried again), or
- * when it waits for other units' definitions (see `takeUnit`).
- */
+/** `expandSection` with the syntax tree of the placeholder's text made by a parse worker. */
+export function expandParsedSection(node: PMNode, parsed: ParsedText): PMNode[] | null {
+  return placeUnit(node, Infinity, parsed)?.blocks ?? null;
+}
+
+/** The blocks to put into the document instead of a placeholder, its unit placed as `placeUnit`
+ *  does; null where that gives nothing. */
 export function expandSection(node: PMNode, limitChars = Infinity): PMNode[] | null {
-  const parsed = takeUnit(node, limitChars);
-  if (!parsed) return null;
-  const { baseline } = parsed;
-  const index = baselineIndexOf(baseline, parsed.span.startLine);
-  if (index < 0 || baseline.blocks[index] !== node) return null;
-  baseline.blocks.splice(index, 1, ...parsed.blocks);
-  baseline.spans.splice(index, 1, ...parsed.spans);
-  return parsed.blocks;
+  return placeUnit(node, limitChars)?.blocks ?? null;
 }
 
 /**

@@ -12,6 +12,7 @@ import {
   expandAllSections,
   isPendingSection,
   SLICE_INDEX_CHARS,
+  placeUnit,
   takeUnit,
 } from './lazy-sections';
 import { markdownSchema } from './schema';
@@ -136,15 +137,10 @@ export function expandPlaceholder(
   limitChars = Infinity,
   fromWorker?: ParsedText,
 ): PMNode[] | null {
-  const parsed = takeUnit(node, limitChars, fromWorker);
-  if (!parsed) return null;
-  const { baseline } = parsed;
-  const index = baselineIndexOf(baseline, parsed.span.startLine);
-  if (index < 0 || baseline.blocks[index] !== node) return null;
-  baseline.blocks.splice(index, 1, ...parsed.blocks);
-  baseline.spans.splice(index, 1, ...parsed.spans);
-  registerBlocks(baseline, parsed.blocks, parsed.spans);
-  return parsed.blocks;
+  const placed = placeUnit(node, limitChars, fromWorker);
+  if (!placed) return null;
+  registerBlocks(placed.baseline, placed.blocks, placed.spans);
+  return placed.blocks;
 }
 
 /** The nodes a run stands for, put back into its baseline in its place; null for any other node. */
