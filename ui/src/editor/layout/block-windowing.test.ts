@@ -41,3 +41,32 @@ describe('the rendered window', () => {
     expect(next.doc.child(win.from).textContent).toBe('block 10');
   });
 });
+
+describe('the window before the first frame', () => {
+  const created = (blocks: PMNode[]) =>
+    blockWindowKey.getState(
+      EditorState.create({
+        doc: markdownSchema.node('doc', null, blocks),
+        plugins: [blockWindowing()],
+      }),
+    )!;
+  const lines = (count: number) => Array.from({ length: count }, (_, k) => `line ${k}`).join('\n');
+
+  test('ends with the block that reaches past the first screen', () => {
+    // A long source block below a few paragraphs fills the screen: nothing after it is drawn yet.
+    const source = markdownSchema.node('sourceSection', null, [markdownSchema.text(lines(400))]);
+    const blocks = [
+      ...Array.from({ length: 5 }, (_, k) => paragraph(`intro ${k}`)),
+      source,
+      ...Array.from({ length: 100 }, (_, k) => paragraph(`after ${k}`)),
+    ];
+    expect(created(blocks)).toMatchObject({ from: 0, to: 5 });
+  });
+
+  test('takes a screen of short blocks, not every block it may take', () => {
+    const win = created(Array.from({ length: 300 }, (_, k) => paragraph(`block ${k}`)));
+    expect(win.from).toBe(0);
+    expect(win.to).toBeGreaterThan(10);
+    expect(win.to).toBeLessThan(80);
+  });
+});

@@ -27,7 +27,12 @@ export const WINDOWING_MIN_SIZE = 200_000;
 
 /** Extra distance around the viewport that is kept rendered. */
 const MARGIN_PX = 1500;
+/** The most blocks rendered before the first frame, when the viewport is not known yet. */
 const INITIAL_BLOCKS = 80;
+/** What is rendered below the first screen before the first frame. Laying out more than is seen
+ *  costs the first paint dearly in WebKit (a source placeholder of a few screens takes longer than
+ *  all the blocks above it); the first frame fills the margin in. */
+const INITIAL_MARGIN_PX = 400;
 
 export interface BlockWindow {
   from: number;
@@ -237,7 +242,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
   return new Plugin<BlockWindow>({
     key: blockWindowKey,
     state: {
-      init: () => ({ from: 0, to: INITIAL_BLOCKS, pinned: null }),
+      init: (_config, state) => ({ from: 0, to: firstScreenEnd(state.doc), pinned: null }),
       apply(tr, value, oldState, newState) {
         previousStateOf.set(newState, { state: oldState, tr });
         if (tr.docChanged) previousOf.set(tr.doc, tr.before);
@@ -305,6 +310,18 @@ export function blockWindowing(): Plugin<BlockWindow> {
       };
     },
   });
+}
+
+/** The last block of the first screen (and a little below it), as far as estimated heights tell. */
+function firstScreenEnd(doc: PMNode): number {
+  const screen = (typeof window === 'undefined' ? 0 : window.innerHeight) || 1000;
+  const last = Math.min(doc.childCount - 1, INITIAL_BLOCKS);
+  let height = 0;
+  for (let i = 0; i < last; i++) {
+    height += estimatedHeight(doc.child(i));
+    if (height >= screen + INITIAL_MARGIN_PX) return i;
+  }
+  return last;
 }
 
 /** Whether `el` is scrolled down to its end (a pane with nothing to scroll is not). */
