@@ -9,7 +9,7 @@
 // BENCH_WEBKIT_KEYS_LARGE (in the program window, up to 5 MB and above), BENCH_ENGINES,
 // BENCH_PARSE_LIMIT_MS, BENCH_TYPING_SECONDS (the longest one run of typing may take), and
 // BENCH_CHROMIUM_MINUTES and BENCH_WEBKIT_MINUTES (each engine's budget).
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { test } from 'vitest';
 import { zarvelBinary } from '../../e2e/desktop/harness';
 import { pageBundle } from '../../e2e/desktop/page-bundle';
@@ -92,8 +92,22 @@ async function measureEngine(
   return figures;
 }
 
+/** Hands the page the application's own parse worker script, from the built UI both engines serve. */
+function parseWorkerPreamble(): string {
+  const assets = new URL('../../ui/dist/assets/', import.meta.url);
+  const found = existsSync(assets)
+    ? readdirSync(assets).filter((f) => /^parse\.worker-.*\.js$/.test(f))
+    : [];
+  if (found.length !== 1)
+    throw new Error(
+      `expected one parse worker script in ui/dist/assets (make ui), found ${found.length}`,
+    );
+  return `window.editorBenchParseWorker = ${JSON.stringify(`/assets/${found[0]}`)};\n`;
+}
+
 test('long documents: every goal in Chromium and in the program window', async () => {
-  const script = await pageBundle(new URL('./page.ts', import.meta.url).pathname);
+  const script =
+    parseWorkerPreamble() + (await pageBundle(new URL('./page.ts', import.meta.url).pathname));
   const results: EngineFigures[] = [];
   for (const name of ENGINES) {
     if (name === 'Chromium') results.push(await measureEngine(name, chromiumEngine, script));

@@ -163,6 +163,10 @@ export async function measureCase(
           v.pendingLeft = status.pending;
           v.richLongestTask = status.longestTask;
           figures.taskMethod = status.method;
+          if (status.inWorkers === 0)
+            figures.notes.push(
+              `rich editor: no part was parsed in a worker (${status.onPage} on the page)`,
+            );
           if (!Number.isFinite(status.allParsed)) {
             // Still parsing when the watch ended: the figure is more than the watch lasted.
             if (status.pending > 0) v.parseWatched = plan.parseLimitMs;
@@ -241,6 +245,8 @@ async function waitParsed(s: PageSteps, limitMs: number) {
     pending: number;
     longestTask: number;
     method: string;
+    inWorkers: number;
+    onPage: number;
   };
   const deadline = Date.now() + limitMs + 30000;
   for (;;) {

@@ -7,11 +7,18 @@ import { EditorView as CodeMirrorView } from '@codemirror/view';
 import type { Node as PMNode } from 'prosemirror-model';
 import type { EditorView } from 'prosemirror-view';
 import { RichEditorCore } from '../../ui/src/editor/index';
+import { EDITOR_FEATURES } from '../../ui/src/editor/core/features';
+import {
+  SECTION_MEASURES,
+  sectionsFeature,
+  sectionsFeatureWith,
+} from '../../ui/src/editor/sections/sections-feature';
 import {
   buildBaseline,
   detectMarkdownStyle,
   isPendingSection,
   isRun,
+  parseWorkerAt,
   pendingPlaceholders,
   serializeIncremental,
   type Baseline,
@@ -49,6 +56,25 @@ function overlay(kind: 'rich' | 'code'): { scroller: HTMLElement; host: HTMLElem
 }
 
 let text = '';
+
+/**
+ * The application's own parse worker script (the page's build emits it; the page's rules let
+ * workers load from there only), set by the benchmark before this script runs. This script is not
+ * part of that build: without it the rich editor would parse every part on the page's thread.
+ */
+declare global {
+  interface Window {
+    editorBenchParseWorker?: string;
+  }
+}
+
+/** The rich editor's features, its background parsing in the application's workers. */
+function richFeatures() {
+  const url = window.editorBenchParseWorker;
+  if (!url) throw new Error('no parse worker script given to the benchmark page');
+  const sections = sectionsFeatureWith({ createWorker: () => parseWorkerAt(url) });
+  return EDITOR_FEATURES.map((feature) => (feature === sectionsFeature ? sections : feature));
+}
 
 interface OpenEditor {
   destroy(): void;
@@ -109,6 +135,9 @@ interface ParseWatch {
   pending: number;
   longestTask: number;
   method: 'longtask' | 'frames';
+  /** Parts parsed in a worker and on the page's thread since the opening. */
+  inWorkers: number;
+  onPage: number;
 }
 let parseWatch: ParseWatch | null = null;
 /** How often the background parsing is looked at: the figure is this much late at most. */
@@ -129,7 +158,7 @@ export async function openRich(watchMs: number | null) {
   await frames(2);
   const start = performance.now();
   const baseline = buildBaseline(text).baseline;
-  const core = new RichEditorCore(host, { initialText: text, autoFocus: true });
+  const core = new RichEditorCore(host, { initialText: text, autoFocus: true }, richFeatures());
   const built = performance.now();
   const painted = await afterPaint();
   const view = core.__test.view!;
@@ -158,10 +187,17 @@ export async function openRich(watchMs: number | null) {
       pending: opened.pendingAtPaint,
       longestTask: Number.NaN,
       method: probe.method,
+      inWorkers: 0,
+      onPage: 0,
     };
     parseWatch = watch;
     const finish = (allParsed: number) => {
-      Object.assign(watch, { done: true, allParsed }, probe.stop());
+      const count = (name: string) =>
+        performance.getEntriesByName(name).filter((e) => e.startTime >= start).length;
+      Object.assign(watch, { done: true, allParsed }, probe.stop(), {
+        inWorkers: count(SECTION_MEASURES.workerParse),
+        onPage: count(SECTION_MEASURES.pageParse),
+      });
     };
     // Looked at on a timer, not once a frame: asking for frames would cut the idle periods the
     // background parsing runs in to what is left of each frame.

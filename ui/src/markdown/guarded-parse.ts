@@ -71,7 +71,18 @@ export function parseDeadline(length: number): number {
 
 /** A parse worker as a module Web Worker of this page (bundled with the page's build). */
 export function moduleParseWorker(): ParseWorker {
-  const worker = new Worker(new URL('./parse.worker.ts', import.meta.url), { type: 'module' });
+  // Written out in full: the build finds the worker's entry by this very form.
+  return asParseWorker(
+    new Worker(new URL('./parse.worker.ts', import.meta.url), { type: 'module' }),
+  );
+}
+
+/** A parse worker from the worker script at `url`, as the page's build emits it. */
+export function parseWorkerAt(url: string): ParseWorker {
+  return asParseWorker(new Worker(url, { type: 'module' }));
+}
+
+function asParseWorker(worker: Worker): ParseWorker {
   return {
     post: (body) => worker.postMessage({ body }),
     onMessage(handler, onFailure) {

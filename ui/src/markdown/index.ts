@@ -12,6 +12,7 @@ export {
   buildBaselineGuarded,
   guardedParse,
   moduleParseWorker,
+  parseWorkerAt,
   parseDeadline,
   PARSE_DEADLINE_BASE_MS,
   PARSE_DEADLINE_PER_KIB_MS,

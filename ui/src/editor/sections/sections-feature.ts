@@ -60,6 +60,8 @@ const FINISH_SLICE_MS = 12;
 const NEAR_BLOCKS = 40;
 /** Time after a key press or a caret move during which nothing is done ahead on the page. */
 const TYPING_PAUSE_MS = 400;
+/** The longest the background work waits for the first frame (a hidden page draws none). */
+const FIRST_PAINT_WAIT_MS = 1000;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
 
@@ -205,8 +207,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   };
   const workersUsable = () => pool !== null && pool.unavailable === null;
 
+  /** Set once the first screen is painted (see `startAfterPaint`). */
+  let started = false;
   const schedule = () => {
-    if (!task && !stopped) task = whenIdle(slice);
+    if (!task && !stopped && started) task = whenIdle(slice);
   };
   /** Tries again once `ms` have passed. */
   const later = (ms: number) => {
@@ -540,7 +544,35 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     pool?.wake();
   }
 
+  // Nothing is started before the first screen is painted: without idle callbacks (WebKit) a
+  // slice would otherwise run before the first frame, and starting workers costs the page too. A
+  // page that draws no frame (hidden) starts after a while all the same.
+  let waitForPaint: (() => void) | null = null;
+  const startAfterPaint = () => {
+    let frame = 0;
+    let afterPaint: ReturnType<typeof setTimeout> | null = null;
+    const cancel = () => {
+      if (frame) cancelAnimationFrame(frame);
+      if (afterPaint !== null) clearTimeout(afterPaint);
+      clearTimeout(fallback);
+      waitForPaint = null;
+    };
+    const go = () => {
+      cancel();
+      if (live()) start();
+    };
+    // The frame callback runs before the paint; the task after it, once the frame is painted.
+    if (typeof requestAnimationFrame === 'function')
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        afterPaint = setTimeout(go, 0);
+      });
+    const fallback = setTimeout(go, FIRST_PAINT_WAIT_MS);
+    waitForPaint = cancel;
+  };
+
   const start = () => {
+    started = true;
     if (createWorker && !pool) {
       pool = new ParsePool<PMNode>(
         {
@@ -557,7 +589,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
 
   return {
     name: 'sections',
-    mount: () => start(),
+    mount: () => startAfterPaint(),
     plugins: () => [
       {
         slot: 'sections',
@@ -585,6 +617,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       task = null;
       if (soon !== null) clearTimeout(soon);
       soon = null;
+      waitForPaint?.();
     },
   };
 }
