@@ -172,6 +172,30 @@ describe('the pool of parse workers', () => {
     expect(run.results.get('seen')!.elapsedMs).toBeLessThan(2000);
   });
 
+  test('the kept worker parses one ordinary piece while nothing is urgent, then only urgent ones', async () => {
+    const { source, finished } = queue(texts(6));
+    // Workers in the order they are made: the kept one first.
+    const posts: number[] = [];
+    const pool = new ParsePool(
+      {
+        size: 1,
+        reserved: 1,
+        createWorker: () => {
+          const index = posts.push(0) - 1;
+          const worker = nodeParseWorker();
+          return { ...worker, post: (body) => (posts[index]++, worker.post(body)) };
+        },
+      },
+      source,
+    );
+    pool.wake();
+    await finished;
+    pool.destroy();
+    expect(posts).toHaveLength(2);
+    expect(posts[0]).toBe(1);
+    expect(posts[1]).toBe(5);
+  });
+
   test.each([
     [
       'workers cannot be created',

@@ -66,6 +66,10 @@ interface Slot<K> {
   ready: boolean;
   /** Kept for urgent pieces, one at a time. */
   urgent: boolean;
+  /** Whether it was ever given a piece. A worker's first parse runs its code cold, several times
+   *  slower than later ones: the kept worker takes one ordinary piece while nothing is urgent, so
+   *  that it is warm when the user jumps somewhere. */
+  warm: boolean;
   /** Sent and not answered, in order: the worker parses the first and holds the rest. */
   jobs: Job<K>[];
   /** The start limit while it loads, then the deadline of its first job. */
@@ -154,7 +158,7 @@ export class ParsePool<K> {
       this.fail(`parse worker could not be created: ${String(error)}`);
       return;
     }
-    const slot: Slot<K> = { worker, ready: false, urgent, jobs: [], timer: null };
+    const slot: Slot<K> = { worker, ready: false, urgent, warm: false, jobs: [], timer: null };
     this.slots.push(slot);
     const limit = this.options.startLimitMs ?? WORKER_START_LIMIT_MS;
     slot.timer = setTimeout(
@@ -203,8 +207,12 @@ export class ParsePool<K> {
     const depth = slot.urgent ? 1 : QUEUE_DEPTH;
     while (!this.ended && slot.ready && slot.jobs.length < depth) {
       const retried = slot.urgent ? undefined : this.retry.shift();
-      const next = retried ?? this.source.next(slot.urgent);
+      const next =
+        retried ??
+        this.source.next(slot.urgent) ??
+        (slot.urgent && !slot.warm ? this.source.next(false) : null);
       if (!next) return;
+      slot.warm = true;
       const job: Job<K> = {
         key: next.key,
         text: next.text,

@@ -62,6 +62,8 @@ const NEAR_BLOCKS = 40;
 const TYPING_PAUSE_MS = 400;
 /** The longest the background work waits for the first frame (a hidden page draws none). */
 const FIRST_PAINT_WAIT_MS = 1000;
+/** Without idle callbacks, the longest a slice waits for a frame to be painted. */
+const IDLE_FALLBACK_MS = 200;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
 
@@ -74,22 +76,55 @@ export interface SectionsOptions {
 
 type IdleHandle = { cancel(): void };
 
-function whenIdle(run: (budgetMs: number) => void): IdleHandle {
-  const w = window as Window & {
-    requestIdleCallback?: (
-      cb: (deadline: { timeRemaining(): number }) => void,
-      options?: { timeout: number },
-    ) => number;
-    cancelIdleCallback?: (id: number) => void;
+type IdleWindow = Window & {
+  requestIdleCallback?: (
+    cb: (deadline: { timeRemaining(): number }) => void,
+    options?: { timeout: number },
+  ) => number;
+  cancelIdleCallback?: (id: number) => void;
+};
+
+const hasIdleCallbacks = () => {
+  const w = window as IdleWindow;
+  return typeof w.requestIdleCallback === 'function' && typeof w.cancelIdleCallback === 'function';
+};
+
+/**
+ * Runs `run` in the task after the next painted frame, or after `limitMs` when no frame comes (a
+ * hidden page draws none). Where the browser has no idle callbacks (WebKit), work chained on timers
+ * keeps it from drawing frames: one slice after each frame leaves the rest of the frame to it.
+ */
+function afterNextPaint(run: () => void, limitMs: number): IdleHandle {
+  let frame = 0;
+  let afterFrame: ReturnType<typeof setTimeout> | null = null;
+  const cancel = () => {
+    if (frame) cancelAnimationFrame(frame);
+    if (afterFrame !== null) clearTimeout(afterFrame);
+    clearTimeout(fallback);
   };
-  if (w.requestIdleCallback && w.cancelIdleCallback) {
-    const id = w.requestIdleCallback((deadline) => run(deadline.timeRemaining()), {
+  const go = () => {
+    cancel();
+    run();
+  };
+  // The frame callback runs before the paint; the task after it, once the frame is painted.
+  if (typeof requestAnimationFrame === 'function')
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      afterFrame = setTimeout(go, 0);
+    });
+  const fallback = setTimeout(go, limitMs);
+  return { cancel };
+}
+
+function whenIdle(run: (budgetMs: number) => void): IdleHandle {
+  if (hasIdleCallbacks()) {
+    const w = window as IdleWindow;
+    const id = w.requestIdleCallback!((deadline) => run(deadline.timeRemaining()), {
       timeout: 200,
     });
     return { cancel: () => w.cancelIdleCallback!(id) };
   }
-  const id = setTimeout(() => run(SLICE_MIN_MS), 16);
-  return { cancel: () => clearTimeout(id) };
+  return afterNextPaint(() => run(SLICE_MIN_MS), IDLE_FALLBACK_MS);
 }
 
 /** The rendered window of the view, in top-level block indices. */
@@ -180,7 +215,7 @@ export const sectionsFeature: FeatureFactory = (ctx) => sectionsFeatureOf(ctx, {
 
 function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): EditorFeature {
   let task: IdleHandle | null = null;
-  let soon: ReturnType<typeof setTimeout> | null = null;
+  let soon: IdleHandle | null = null;
   let stopped = false;
   let lastInput = -Infinity;
   // Set while this feature's own transactions are applied: they are not the user's input.
@@ -229,10 +264,14 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   const scheduleSoon = () => {
     if (soon !== null || stopped) return;
     if (!idleOnce) return schedule();
-    soon = setTimeout(() => {
+    const run = () => {
       soon = null;
       slice(FINISH_SLICE_MS, true);
-    }, 0);
+    };
+    if (hasIdleCallbacks()) {
+      const id = setTimeout(run, 0);
+      soon = { cancel: () => clearTimeout(id) };
+    } else soon = afterNextPaint(run, IDLE_FALLBACK_MS);
   };
 
   /** Parses a placeholder here, as the page must where workers cannot run. */
@@ -377,29 +416,6 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     if (!live()) return;
     const doc = view.state.doc;
     const workers = workersUsable();
-    if (treesOnly) {
-      // Work ahead waits while the user types.
-      if (typing()) {
-        later(TYPING_PAUSE_MS);
-        return;
-      }
-      if (workers && finishInRuns(view, deadline)) scheduleSoon();
-      // What the window needs (unfolding, placing near parts) goes on when the page is idle.
-      if (trees.size > 0) schedule();
-      pool?.wake();
-      return;
-    }
-    // Near the window first: runs unfolded, placeholders put in place (parsed by a worker; here
-    // only where workers cannot run).
-    // A run stands for many screens: only one the window reaches is unfolded.
-    const { from: shownFrom, to: shownTo } = windowOf(view);
-    const near = nearIndices(
-      view,
-      (node, index) =>
-        (isPendingSection(node) && (!workers || trees.has(node))) ||
-        (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
-    );
-    const pause = typing();
     // A placeholder whose references wait for other units' definitions reads a bounded part of them
     // and stays pending; later slices go on with it.
     let waiting = false;
@@ -424,6 +440,39 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       replace(view, changes);
       return changes.length > 0;
     };
+    const { from: shownFrom, to: shownTo } = windowOf(view);
+    if (treesOnly) {
+      // Work ahead waits while the user types.
+      if (typing()) {
+        later(TYPING_PAUSE_MS);
+        return;
+      }
+      // What the window shows is put in place as soon as its tree is here: the user waits for it.
+      const shown = nearIndices(
+        view,
+        (node, index) =>
+          index >= shownFrom && index <= shownTo && isPendingSection(node) && trees.has(node),
+      );
+      if (openUp(shown)) {
+        next();
+        return;
+      }
+      if (workers && finishInRuns(view, deadline)) scheduleSoon();
+      // What the window needs (unfolding, placing near parts) goes on when the page is idle.
+      if (trees.size > 0) schedule();
+      pool?.wake();
+      return;
+    }
+    // Near the window first: runs unfolded, placeholders put in place (parsed by a worker; here
+    // only where workers cannot run).
+    // A run stands for many screens: only one the window reaches is unfolded.
+    const near = nearIndices(
+      view,
+      (node, index) =>
+        (isPendingSection(node) && (!workers || trees.has(node))) ||
+        (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
+    );
+    const pause = typing();
     if (openUp(near)) {
       next();
       return;
@@ -547,28 +596,12 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
   // Nothing is started before the first screen is painted: without idle callbacks (WebKit) a
   // slice would otherwise run before the first frame, and starting workers costs the page too. A
   // page that draws no frame (hidden) starts after a while all the same.
-  let waitForPaint: (() => void) | null = null;
+  let waitForPaint: IdleHandle | null = null;
   const startAfterPaint = () => {
-    let frame = 0;
-    let afterPaint: ReturnType<typeof setTimeout> | null = null;
-    const cancel = () => {
-      if (frame) cancelAnimationFrame(frame);
-      if (afterPaint !== null) clearTimeout(afterPaint);
-      clearTimeout(fallback);
+    waitForPaint = afterNextPaint(() => {
       waitForPaint = null;
-    };
-    const go = () => {
-      cancel();
       if (live()) start();
-    };
-    // The frame callback runs before the paint; the task after it, once the frame is painted.
-    if (typeof requestAnimationFrame === 'function')
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        afterPaint = setTimeout(go, 0);
-      });
-    const fallback = setTimeout(go, FIRST_PAINT_WAIT_MS);
-    waitForPaint = cancel;
+    }, FIRST_PAINT_WAIT_MS);
   };
 
   const start = () => {
@@ -615,9 +648,9 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       pool = null;
       task?.cancel();
       task = null;
-      if (soon !== null) clearTimeout(soon);
+      soon?.cancel();
       soon = null;
-      waitForPaint?.();
+      waitForPaint?.cancel();
     },
   };
 }
