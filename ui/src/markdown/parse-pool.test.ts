@@ -5,7 +5,7 @@ import { describe, expect, test } from 'vitest';
 import type { Node as PMNode } from 'prosemirror-model';
 import type { Root } from 'mdast';
 import { nodeParseWorker } from './guarded-parse-node';
-import type { ParseWorker } from './guarded-parse';
+import type { ParseWorker, WorkerMessage } from './guarded-parse';
 import { ParsePool, poolSize, type PoolOutcome, type PoolSource } from './parse-pool';
 import { parseSyntaxTree } from './syntax.js';
 import { baselineFromTree, serializeIncremental } from './baseline';
@@ -172,28 +172,36 @@ describe('the pool of parse workers', () => {
     expect(run.results.get('seen')!.elapsedMs).toBeLessThan(2000);
   });
 
-  test('the kept worker parses one ordinary piece while nothing is urgent, then only urgent ones', async () => {
-    const { source, finished } = queue(texts(6));
-    // Workers in the order they are made: the kept one first.
-    const posts: number[] = [];
+  test('the kept worker parses one ordinary piece while nothing is urgent, then only urgent ones', () => {
+    const { source, run } = queue(texts(6));
+    // Workers that start and answer when the test says so, in the order they are made.
+    const made: { posts: string[]; say: (m: WorkerMessage) => void }[] = [];
     const pool = new ParsePool(
       {
         size: 1,
         reserved: 1,
-        createWorker: () => {
-          const index = posts.push(0) - 1;
-          const worker = nodeParseWorker();
-          return { ...worker, post: (body) => (posts[index]++, worker.post(body)) };
+        createWorker: (): ParseWorker => {
+          const worker = { posts: [] as string[], say: (_: WorkerMessage) => {} };
+          made.push(worker);
+          return {
+            post: (body) => worker.posts.push(body),
+            onMessage: (handler) => (worker.say = handler),
+            terminate: () => {},
+          };
         },
       },
       source,
     );
     pool.wake();
-    await finished;
+    const [kept, other] = made;
+    kept.say({ ready: true });
+    expect(kept.posts).toHaveLength(1);
+    other.say({ ready: true });
+    expect(run.asked).toHaveLength(3);
+    // Its piece done, the kept worker waits for urgent ones.
+    kept.say({ ok: true, tree: { type: 'root', children: [] } });
+    expect(kept.posts).toHaveLength(1);
     pool.destroy();
-    expect(posts).toHaveLength(2);
-    expect(posts[0]).toBe(1);
-    expect(posts[1]).toBe(5);
   });
 
   test.each([
