@@ -32,8 +32,10 @@ import type { Baseline, BlockSpan } from './types';
 
 /** Bodies shorter than this are parsed whole: it takes well under a second. */
 export const LAZY_MIN_CHARS = 256 * 1024;
-/** The units that start within this many characters of the top are parsed at once. */
-export const EAGER_CHARS = 32 * 1024;
+/** The units that start within this many characters of the top are parsed at once: a few screens,
+ *  the first one drawn and a little below it (the rest is parsed right after the first paint). Every
+ *  character parsed here delays that paint, by twice as much in WebKit. */
+export const EAGER_CHARS = 16 * 1024;
 /** Sections are joined into units of about this many characters: fewer placeholders to build and
  *  show, each still parsed in a few tens of milliseconds. */
 export const UNIT_TARGET_CHARS = 12 * 1024;

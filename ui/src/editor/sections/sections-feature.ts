@@ -302,6 +302,12 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     next: (urgent: boolean): { key: PMNode; text: string } | null => {
       const view = live();
       if (!view) return null;
+      // While the user types, the page hands out no work ahead: each piece costs it a reply to take
+      // in and the next piece to find, between the key presses. The pause's end wakes the pool.
+      if (!urgent && typing()) {
+        later(TYPING_PAUSE_MS);
+        return null;
+      }
       for (const node of candidates(view, urgent)) {
         if (sent.has(node) || trees.has(node)) continue;
         // A unit that names definitions elsewhere waits for those units to be read (a bounded
