@@ -6,7 +6,9 @@ import { generateBody } from '../../../../bench/markdown/generate';
 import { buildBaseline, LAZY_MIN_CHARS } from '../../markdown/index';
 import { EDITOR_FEATURES } from '../core/features';
 import { RichEditorCore } from '../core/rich-editor-core';
-import { sectionsFeature, sectionsFeatureWith } from './sections-feature';
+import { parseSyntaxTree } from '../../markdown/syntax.js';
+import type { ParseWorker, WorkerMessage } from '../../markdown/guarded-parse';
+import { MAX_WAITING_TREES, sectionsFeature, sectionsFeatureWith } from './sections-feature';
 
 const LONG = generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false });
 
@@ -28,13 +30,36 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-/** Opens the long text with workers that never answer; how many were asked for. */
-function open(): { started: () => number } {
+const silentWorker = (): ParseWorker => ({
+  post: () => {},
+  onMessage: () => {},
+  terminate: () => {},
+});
+
+/** A worker that starts at once and answers every text with its real syntax tree. */
+function answeringWorker(posted: () => void): ParseWorker {
+  let say: (message: WorkerMessage) => void = () => {};
+  return {
+    post: (body) => {
+      posted();
+      setTimeout(() => say({ ok: true, tree: parseSyntaxTree(body) as never }), 0);
+    },
+    onMessage: (handler) => {
+      say = handler;
+      setTimeout(() => say({ ready: true }), 0);
+    },
+    terminate: () => {},
+  };
+}
+
+/** Opens the long text with workers made by `make` (by default, workers that never answer); how
+ *  many were asked for. */
+function open(make: () => ParseWorker = silentWorker): { started: () => number } {
   let started = 0;
   const sections = sectionsFeatureWith({
     createWorker: () => {
       started++;
-      return { post: () => {}, onMessage: () => {}, terminate: () => {} };
+      return make();
     },
     workers: 2,
   });
@@ -67,5 +92,17 @@ describe('background work on a long document', () => {
     expect(editor.started()).toBe(0);
     vi.advanceTimersByTime(200);
     expect(editor.started()).toBeGreaterThan(0);
+  });
+
+  test('hands out no work ahead while trees wait for the page in number', () => {
+    let posted = 0;
+    open(() => answeringWorker(() => posted++));
+    runFrames();
+    // No frame is drawn from here on, and time stays below the wait for one: the page finishes no
+    // tree, while the workers answer everything they are given.
+    for (let step = 0; step < 50; step++) vi.advanceTimersByTime(1);
+    expect(posted).toBeGreaterThanOrEqual(MAX_WAITING_TREES);
+    // The ones in flight when the limit was reached: two workers holding two each, and the kept one.
+    expect(posted).toBeLessThanOrEqual(MAX_WAITING_TREES + 5);
   });
 });

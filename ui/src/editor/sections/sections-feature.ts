@@ -62,6 +62,8 @@ const NEAR_BLOCKS = 40;
 const TYPING_PAUSE_MS = 400;
 /** The longest the background work waits for the first frame (a hidden page draws none). */
 const FIRST_PAINT_WAIT_MS = 1000;
+/** Trees from workers waiting for the page at most before no more work ahead is handed out. */
+export const MAX_WAITING_TREES = 16;
 /** Without idle callbacks, the longest a slice waits for a frame to be painted. */
 const IDLE_FALLBACK_MS = 200;
 /** Blocks farther than this from the rendered window are folded into runs. */
@@ -308,6 +310,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         later(TYPING_PAUSE_MS);
         return null;
       }
+      // The page finishes trees more slowly than the workers make them: trees waiting for it (each
+      // many times its text) would pile up and the page would spend its time collecting garbage.
+      // Taking one wakes the pool again.
+      if (!urgent && trees.size >= MAX_WAITING_TREES) return null;
       for (const node of candidates(view, urgent)) {
         if (sent.has(node) || trees.has(node)) continue;
         // A unit that names definitions elsewhere waits for those units to be read (a bounded
