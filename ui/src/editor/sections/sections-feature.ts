@@ -310,9 +310,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         later(TYPING_PAUSE_MS);
         return null;
       }
-      // The page finishes trees more slowly than the workers make them: trees waiting for it (each
-      // many times its text) would pile up and the page would spend its time collecting garbage.
-      // Taking one wakes the pool again.
+      // The page finishes trees more slowly than the workers make them: trees waiting for it, each
+      // holding many times its text, would pile up. Taking one wakes the pool again.
       if (!urgent && trees.size >= MAX_WAITING_TREES) return null;
       for (const node of candidates(view, urgent)) {
         if (sent.has(node) || trees.has(node)) continue;
