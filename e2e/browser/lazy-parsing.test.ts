@@ -58,6 +58,9 @@ const scrollTo = (page: Page, fraction: number) =>
     el!.scrollTop = (el!.scrollHeight - el!.clientHeight) * f;
   }, fraction);
 
+/** Parts parsed on the page at most after a jump: those the window shows at once, a few screens. */
+const SHOWN_ON_PAGE = 10;
+
 describe('a long document parsed in the background', () => {
   test('by workers, the end first when the user jumps there; a hostile part stays source text; an edit saves exactly', async () => {
     const tail = '# The last part\n\nThe closing words of the document, parsed when jumped to.\n';
@@ -110,8 +113,9 @@ describe('a long document parsed in the background', () => {
     await expect.poll(async () => (await parts(page)).pending, { timeout: 120000 }).toBe(0);
     expect((await parts(page)).source).toEqual(['# A hostile part']);
     console.log(`all parsed: ${Date.now() - t0} ms`);
+    // The page itself parses only what the window shows before a worker's tree for it is there.
     const parsed = await measures(page);
-    expect(parsed.page).toBe(0);
+    expect(parsed.page).toBeLessThan(SHOWN_ON_PAGE);
     expect(parsed.worker).toBeGreaterThan(100);
     expect(page.workers().length).toBeGreaterThanOrEqual(2);
 
@@ -144,7 +148,7 @@ describe('a long document parsed in the background', () => {
     await scrollTo(page, 0.5);
     await expect.poll(async () => (await parts(page)).pending, { timeout: 120000 }).toBe(0);
     expect((await parts(page)).source).toEqual([]);
-    expect((await measures(page)).page).toBe(0);
+    expect((await measures(page)).page).toBeLessThan(SHOWN_ON_PAGE);
     // The page's own parse of the whole text, with the same modules as the application; the far
     // parts the editor keeps folded in runs are unfolded for the comparison.
     const same = await inShell<{ doc: boolean; spans: boolean; blocks: boolean; saved: boolean }>(

@@ -13,7 +13,8 @@ export const PATHOLOGICAL_FAMILIES: PathologicalFamily[] = [
     name: 'nested lists with blank lines',
     make: (n) => '- a\n\n  - b\n\n'.repeat(n),
     small: 4,
-    large: 6000,
+    // A fast machine parses 6000 of these (72 KB) in Chromium within the deadline.
+    large: 18000,
   },
   {
     name: 'nested strong and emphasis',

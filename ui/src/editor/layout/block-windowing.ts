@@ -281,16 +281,25 @@ export function blockWindowing(): Plugin<BlockWindow> {
           target = now;
           target.addEventListener('scroll', onScroll, { passive: true });
         }
-        const range = windowAround(view);
-        const current = blockWindowKey.getState(view.state);
-        if (!range || !current) return;
-        if (range.from !== current.from || range.to !== current.to) {
+        // Blocks drawn at last take their real heights: what the user looks at is kept in place,
+        // and the window is found again around where that leaves the view (a few rounds).
+        for (let round = 0; round < WINDOW_ROUNDS; round++) {
+          const range = windowAround(view);
+          const current = blockWindowKey.getState(view.state);
+          if (!range || !current) return;
+          if (range.from === current.from && range.to === current.to) return;
           catchUpWithPage(view);
+          const anchor = atEnd || browserAnchorsScrolling ? null : viewAnchor(view);
           view.dispatch(
             view.state.tr.setMeta(blockWindowKey, range).setMeta('addToHistory', false),
           );
+          if (restoreAnchor(view, anchor) === 0) return;
         }
       };
+      windowUpdaters.set(view, () => {
+        if (frame) cancelAnimationFrame(frame);
+        update();
+      });
       const schedule = () => {
         if (!frame) frame = requestAnimationFrame(update);
       };
@@ -304,12 +313,25 @@ export function blockWindowing(): Plugin<BlockWindow> {
         },
         destroy() {
           if (frame) cancelAnimationFrame(frame);
+          windowUpdaters.delete(view);
           target.removeEventListener('scroll', onScroll);
           window.removeEventListener('resize', schedule);
         },
       };
     },
   });
+}
+
+/** How often one frame finds the window again after keeping the view in place moved it. */
+const WINDOW_ROUNDS = 3;
+
+// Each windowed view's way of finding its window at once, not at the next frame.
+const windowUpdaters = new WeakMap<EditorView, () => void>();
+
+/** Renders now the window the viewport needs (after blocks in view were replaced), not a frame
+ *  later: the frame that shows them then shows them drawn. */
+export function renderWindowNow(view: EditorView): void {
+  windowUpdaters.get(view)?.();
 }
 
 /** The last block of the first screen (and a little below it), as far as estimated heights tell. */
@@ -372,6 +394,32 @@ export function blocksWithin(
   if (!nearest) return null;
   const at = Math.min(Math.max(0, above + 1), view.state.doc.childCount - 1);
   return { from: at, to: at };
+}
+
+/**
+ * Where top-level blocks `from` … `to` lie (client coordinates): their own boxes where they are
+ * displayed, their share of their spacer's height where they are not. Null when the document's
+ * elements do not match its blocks.
+ */
+export function blocksBox(
+  view: EditorView,
+  from: number,
+  to: number,
+): { top: number; bottom: number } | null {
+  const children = view.dom.children;
+  if (children.length !== view.state.doc.childCount || from > to || to >= children.length)
+    return null;
+  const layout = windowed(view.state)?.layout;
+  const edge = (index: number): { top: number; bottom: number } => {
+    const segment = layout?.segments.find((s) => s.from <= index && index <= s.to);
+    if (!layout || !segment || segment.mounted) return children[index].getBoundingClientRect();
+    const top =
+      children[segment.from].getBoundingClientRect().top +
+      layout.offsets[index] -
+      layout.offsets[segment.from];
+    return { top, bottom: top + layout.offsets[index + 1] - layout.offsets[index] };
+  };
+  return { top: edge(from).top, bottom: edge(to).bottom };
 }
 
 /** The block of a spacer's run that holds the point `offset` pixels below the spacer's top. */
@@ -579,4 +627,108 @@ export function pinBlock(view: EditorView, index: number | null): void {
   view.dispatch(
     view.state.tr.setMeta(blockWindowKey, { pinned: index }).setMeta('addToHistory', false),
   );
+}
+
+// Blocks around the viewport are often drawn at other heights than the ones they stood in for: a
+// placeholder replaced by its parsed blocks, a spacer's estimated blocks rendered at last. Chromium
+// keeps what the user looks at in place by its own scroll anchoring; WebKit has none. There, without
+// help, the view would land on whatever comes to lie under it (often the next placeholder), and the
+// text would move under the user's eyes.
+
+/** Whether the browser keeps the view steady by itself. */
+export const browserAnchorsScrolling =
+  typeof CSS !== 'undefined' &&
+  typeof CSS.supports === 'function' &&
+  CSS.supports('overflow-anchor', 'auto');
+
+/** What the middle of the viewport shows: top-level blocks `from` … `to`, and the share of their
+ *  height that lies above the middle. */
+export interface ViewAnchor {
+  scroller: HTMLElement;
+  from: number;
+  to: number;
+  share: number;
+  /** Whether the blocks are a stretch being replaced. */
+  replaced: boolean;
+}
+
+/** A replacement of top-level blocks `from` … `to` (indices before it) by `count` blocks. */
+export interface BlockReplacement {
+  from: number;
+  to: number;
+  count: number;
+}
+
+const middleOf = (scroller: HTMLElement) =>
+  scroller.getBoundingClientRect().top + scroller.clientHeight / 2;
+
+/** The top-level block at the middle of the viewport (what the user looks at), or null. */
+export function blockAtMiddle(view: EditorView): number | null {
+  const scroller = scrollingAncestor(view.dom);
+  if (!scroller) return null;
+  const middle = middleOf(scroller);
+  return blocksWithin(view, middle, middle, true)?.from ?? null;
+}
+
+/** The top-level blocks the viewport shows now (not the margin the window renders around it). */
+export function blocksInView(view: EditorView): { from: number; to: number } | null {
+  const scroller = scrollingAncestor(view.dom);
+  if (!scroller) return null;
+  const box = scroller.getBoundingClientRect();
+  return blocksWithin(view, box.top, box.top + scroller.clientHeight, true);
+}
+
+/**
+ * The anchor of the view as it is now, before `replacements` are made: the block at the middle of
+ * the viewport, or the whole stretch being replaced when the middle lies in one (a browser's own
+ * anchoring loses its anchor when that is replaced). Null when nothing scrolls.
+ */
+export function viewAnchor(
+  view: EditorView,
+  replacements: readonly BlockReplacement[] = [],
+): ViewAnchor | null {
+  const scroller = scrollingAncestor(view.dom);
+  if (!scroller) return null;
+  const middle = middleOf(scroller);
+  const at = blocksWithin(view, middle, middle, true);
+  if (!at) return null;
+  const replaced = replacements.find((r) => r.from <= at.from && at.from <= r.to);
+  const from = replaced ? replaced.from : at.from;
+  const to = replaced ? replaced.to : at.from;
+  const box = blocksBox(view, from, to);
+  if (!box || !(box.bottom > box.top)) return null;
+  return {
+    scroller,
+    from,
+    to,
+    share: (middle - box.top) / (box.bottom - box.top),
+    replaced: replaced !== undefined,
+  };
+}
+
+/**
+ * Scrolls so that the anchor's blocks, after `replacements`, hold the middle of the viewport at the
+ * same share of their height as before; how far it scrolled, in pixels.
+ */
+export function restoreAnchor(
+  view: EditorView,
+  anchor: ViewAnchor | null,
+  replacements: readonly BlockReplacement[] = [],
+): number {
+  if (!anchor) return 0;
+  let from = anchor.from;
+  let to = anchor.to;
+  for (const r of replacements) {
+    const grown = r.count - (r.to - r.from + 1);
+    if (r.to < anchor.from) {
+      from += grown;
+      to += grown;
+    } else if (r.from === anchor.from && r.to === anchor.to) to += grown;
+  }
+  const box = blocksBox(view, from, to);
+  if (!box || !(box.bottom > box.top)) return 0;
+  const target = box.top + anchor.share * (box.bottom - box.top);
+  const shift = Math.round(target - middleOf(anchor.scroller));
+  if (shift !== 0) anchor.scroller.scrollTop += shift;
+  return shift;
 }

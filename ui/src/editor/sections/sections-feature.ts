@@ -29,7 +29,15 @@ import type { EditorContext, EditorFeature, FeatureFactory } from '../core/featu
 import { blockStarts } from '../core/block-starts';
 import { catchUpWithPage } from '../core/dom-catch-up';
 import { scrollingAncestor } from '../layout/block-geometry';
-import { blockWindowKey, keepHeight } from '../layout/block-windowing';
+import {
+  blockAtMiddle,
+  blocksInView,
+  blockWindowKey,
+  keepHeight,
+  renderWindowNow,
+  restoreAnchor,
+  viewAnchor,
+} from '../layout/block-windowing';
 
 /**
  * Meta of the transactions that put parsed blocks in place of source placeholders, and that fold far
@@ -68,6 +76,14 @@ export const MAX_WAITING_TREES = 16;
 const IDLE_FALLBACK_MS = 200;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
+/** A placeholder the window shows, with no tree from a worker yet, is parsed on the page up to this
+ *  length: the user waits for it, and a worker's reply comes frames later (a worker just started
+ *  parses its first pieces several times slower). */
+const SHOWN_PARSE_CHARS = 32 * 1024;
+/** A parse of a shown placeholder on the page that takes longer than this (text on which the
+ *  parser's cost explodes) leaves the shown ones to the workers from then on: a worker that takes
+ *  too long is given up on, the page's own parse cannot be. */
+const SHOWN_PARSE_SLOW_MS = 200;
 
 /** How parse workers are made, and how many (tests). */
 export interface SectionsOptions {
@@ -276,13 +292,21 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     } else soon = afterNextPaint(run, IDLE_FALLBACK_MS);
   };
 
-  /** Parses a placeholder here, as the page must where workers cannot run. */
+  /** Parses a placeholder here, as the page must where workers cannot run; its time in ms. */
+  let lastPageParseMs = 0;
   const parsedHere = <T>(parse: () => T): T => {
     const start = performance.now();
     const out = parse();
-    performance.measure(SECTION_MEASURES.pageParse, { start, end: performance.now() });
+    const end = performance.now();
+    lastPageParseMs = end - start;
+    performance.measure(SECTION_MEASURES.pageParse, { start, end });
     return out;
   };
+  /** Cleared once a shown placeholder took too long to parse on the page. */
+  let shownOnPage = true;
+  /** Whether a shown placeholder without a tree is parsed here rather than waited for. */
+  const parseShownHere = (node: PMNode) =>
+    shownOnPage && !trees.has(node) && node.content.size <= SHOWN_PARSE_CHARS;
 
   // ---- the workers' side ----
 
@@ -397,10 +421,16 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       tr.replaceWith(starts[from], end, nodes);
     }
     tr.setMeta('addToHistory', false).setMeta(SECTIONS_PARSED, true);
-    // Scrolled to the very end (a jump there), the end stays in view whatever changes above it.
+    // Scrolled to the very end (a jump there), the end stays in view whatever changes above it;
+    // elsewhere what the middle of the view shows stays there.
     const scroller = scrollingAncestor(view.dom);
     const atEnd =
       scroller !== null && scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+    const replaced = changes.map(({ from, to, nodes }) => ({ from, to, count: nodes.length }));
+    // Far blocks replaced keep their height (see `keepHeight`): only the window's are anchored.
+    const shown = windowOf(view);
+    const inWindow = replaced.some((r) => r.to >= shown.from && r.from <= shown.to);
+    const anchor = atEnd || !inWindow ? null : viewAnchor(view, replaced);
     own = true;
     try {
       ctx.dispatch(tr);
@@ -408,10 +438,24 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       own = false;
     }
     if (atEnd) scroller.scrollTop = scroller.scrollHeight;
+    else restoreAnchor(view, anchor, replaced);
+    if (anchor?.replaced) replacedInView = true;
   };
 
-  /** One slice of the page's part; `treesOnly`: only workers' trees finished inside runs. */
+  /** Set when a slice replaced blocks the viewport shows. */
+  let replacedInView = false;
+
+  /** One slice of the page's part; `treesOnly`: only workers' trees finished inside runs. What
+   *  took the place of blocks in view is drawn in the frame that comes next, not a frame later. */
   function slice(idleMs: number, treesOnly = false) {
+    replacedInView = false;
+    sliceOf(idleMs, treesOnly);
+    const view = replacedInView ? live() : null;
+    replacedInView = false;
+    if (view) renderWindowNow(view);
+  }
+
+  function sliceOf(idleMs: number, treesOnly: boolean) {
     const budget = Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, idleMs));
     const deadline = performance.now() + budget;
     if (!treesOnly) task = null;
@@ -432,6 +476,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     let waiting = false;
     /** Unfolds or parses the nodes at `order` until the deadline; whether anything changed. */
     const openUp = (order: number[]): boolean => {
+      const doc = view.state.doc;
       const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
       for (const index of order) {
         const node = doc.child(index);
@@ -441,12 +486,15 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
           : tree
             ? expandPlaceholder(node, Infinity, tree)
             : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
+        // One shown placeholder parsed here per slice: the frame that shows it comes first.
+        const shownHere = workers && !tree && !isRun(node);
+        if (shownHere && lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
         if (nodes) {
           // What takes the place of a block keeps its height: nothing on the screen moves.
           keepHeight(node, nodes);
           changes.push({ from: index, to: index, nodes });
         } else if (isPendingSection(node)) waiting = true;
-        if (performance.now() >= deadline) break;
+        if (shownHere || performance.now() >= deadline) break;
       }
       replace(view, changes);
       return changes.length > 0;
@@ -475,16 +523,37 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       return;
     }
     // Near the window first: runs unfolded, placeholders put in place (parsed by a worker; here
-    // only where workers cannot run).
+    // where workers cannot run, and those the window shows that no tree is here for yet).
     // A run stands for many screens: only one the window reaches is unfolded.
+    const pause = typing();
+    // What the viewport shows (the margin the window renders around it is left to the workers).
+    const seen =
+      workers && !pause && blockWindowKey.getState(view.state) ? blocksInView(view) : null;
+    const here = (node: PMNode, index: number) =>
+      seen !== null &&
+      index >= seen.from &&
+      index <= seen.to &&
+      isPendingSection(node) &&
+      parseShownHere(node);
     const near = nearIndices(
       view,
       (node, index) =>
-        (isPendingSection(node) && (!workers || trees.has(node))) ||
+        (isPendingSection(node) && (!workers || trees.has(node) || here(node, index))) ||
         (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
     );
-    const pause = typing();
+    // What the user looks at first: the block at the middle of the viewport, of those parsed here.
+    if (near.some((index) => here(doc.child(index), index))) {
+      const middle = blockAtMiddle(view);
+      const at = middle === null ? -1 : near.indexOf(middle);
+      if (at > 0) near.unshift(...near.splice(at, 1));
+    }
     if (openUp(near)) {
+      // A run unfolded under the middle of the viewport: the part now there is parsed at once, not
+      // a frame later.
+      const middle =
+        workers && !pause && near.some((i) => isRun(doc.child(i))) ? blockAtMiddle(view) : null;
+      const node = middle === null ? null : view.state.doc.maybeChild(middle);
+      if (node && isPendingSection(node) && parseShownHere(node)) openUp([middle!]);
       next();
       return;
     }
@@ -598,6 +667,37 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       if (!held.has(node) || !isPendingSection(node)) trees.delete(node);
   };
 
+  /** Whether the viewport shows a run, or a placeholder with no tree here yet (none while typing). */
+  const showsUnopened = (view: EditorView): boolean => {
+    if (!started || typing()) return false;
+    const doc = view.state.doc;
+    const unopened = (i: number) => {
+      const node = doc.child(i);
+      return isRun(node) || (isPendingSection(node) && !trees.has(node));
+    };
+    const { from, to } = windowOf(view);
+    const last = Math.min(doc.childCount - 1, to);
+    // The window holds the viewport: where it has nothing unopened, no layout is read.
+    let any = false;
+    for (let i = from; i <= last && !any; i++) any = unopened(i);
+    const seen = any ? blocksInView(view) : null;
+    if (!seen) return false;
+    for (let i = seen.from; i <= Math.min(doc.childCount - 1, seen.to); i++)
+      if (unopened(i)) return true;
+    return false;
+  };
+
+  /** A slice in the next task, in place of the one waiting for idle time. */
+  const openShownSoon = () => {
+    if (stopped) return;
+    task?.cancel();
+    const id = setTimeout(() => {
+      task = null;
+      slice(SLICE_MAX_MS);
+    }, 0);
+    task = { cancel: () => clearTimeout(id) };
+  };
+
   /** Asks for another slice while trees wait to be used; keeps the workers fed. */
   function next() {
     if (trees.size > 0) scheduleSoon();
@@ -643,9 +743,11 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
               const moved =
                 view.state.doc !== before.doc || !view.state.selection.eq(before.selection);
               if (moved && !own) lastInput = performance.now();
-              // Scrolling moves the window: what is near and what is far changes.
+              // Scrolling moves the window: what is near and what is far changes. What it shows now
+              // is opened up at once, not when the page is next idle: the user waits for it.
               if (blockWindowKey.getState(view.state) !== blockWindowKey.getState(before)) {
-                schedule();
+                if (showsUnopened(view)) openShownSoon();
+                else schedule();
                 pool?.wake();
               }
             },
