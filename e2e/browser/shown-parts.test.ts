@@ -1,4 +1,4 @@
-import { beforeAll, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { chromiumWith, openPage, repoRoot, startDevServer } from './harness';
 
@@ -10,7 +10,12 @@ const FIXTURE = `/@fs${repoRoot}e2e/browser/pages/editor.html`;
 const app = chromiumWith(startDevServer);
 let page: Page;
 
-beforeAll(async () => {
+afterEach(async () => {
+  await page?.close();
+});
+
+/** A fresh page with the long document open in the editor. */
+async function openLong(): Promise<void> {
   page = await openPage(app.browser, app.server.url + FIXTURE);
   await page.waitForFunction(() => (window as any).fixtureReady === true, null, { timeout: 20000 });
   await page.evaluate(async (root) => {
@@ -28,7 +33,9 @@ beforeAll(async () => {
         ? sections.sectionsFeatureWith({ createWorker: () => silent, workers: 2 })
         : f,
     );
-    document.getElementById('scroller')!.style.height = '600px';
+    const scroller = document.getElementById('scroller')!;
+    scroller.style.height = '600px';
+    // As the documents layer does: its baseline opens the text with its far parts unparsed.
     md.buildBaseline(text);
     w.core = new w.editorModule.RichEditorCore(
       document.getElementById('host'),
@@ -58,10 +65,11 @@ beforeAll(async () => {
       });
     await w.frames(3);
   }, repoRoot);
-}, 60000);
+}
 
 describe('the part of a long document the viewport lands on', () => {
   test('is parsed on the page when no tree from a worker is there for it', async () => {
+    await openLong();
     const before = await page.evaluate(() => (window as any).pageParses());
     await page.evaluate(() => (window as any).scrollToShare(0.5));
     await expect
@@ -74,6 +82,7 @@ describe('the part of a long document the viewport lands on', () => {
   });
 
   test('is left to the workers once a parse on the page took too long', async () => {
+    await openLong();
     // Every parse on the page from here seems to take far too long, as on text on which the
     // parser's cost explodes; the first one shows it, the next part is not parsed on the page.
     await page.evaluate(() => {

@@ -289,7 +289,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
           if (!range || !current) return;
           if (range.from === current.from && range.to === current.to) return;
           catchUpWithPage(view);
-          const anchor = atEnd || browserAnchorsScrolling ? null : viewAnchor(view);
+          const anchor = atEnd || browserAnchors(target) ? null : viewAnchor(view);
           view.dispatch(
             view.state.tr.setMeta(blockWindowKey, range).setMeta('addToHistory', false),
           );
@@ -635,11 +635,19 @@ export function pinBlock(view: EditorView, index: number | null): void {
 // help, the view would land on whatever comes to lie under it (often the next placeholder), and the
 // text would move under the user's eyes.
 
-/** Whether the browser keeps the view steady by itself. */
-export const browserAnchorsScrolling =
+const anchoringSupported =
   typeof CSS !== 'undefined' &&
   typeof CSS.supports === 'function' &&
   CSS.supports('overflow-anchor', 'auto');
+
+/** Whether the browser keeps the view of `scroller` steady by itself. */
+export function browserAnchors(scroller: HTMLElement | Window): boolean {
+  return (
+    anchoringSupported &&
+    scroller instanceof HTMLElement &&
+    getComputedStyle(scroller).overflowAnchor !== 'none'
+  );
+}
 
 /** What the middle of the viewport shows: top-level blocks `from` … `to`, and the share of their
  *  height that lies above the middle. */
