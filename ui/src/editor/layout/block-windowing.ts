@@ -272,7 +272,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
         atEnd = target instanceof HTMLElement && scrolledToEnd(target);
         schedule();
       };
-      const update = () => {
+      const update = (margin = MARGIN_PX) => {
         frame = 0;
         // Finding the scroller reads layout: once a frame, not on every transaction.
         const now = scroller();
@@ -284,24 +284,34 @@ export function blockWindowing(): Plugin<BlockWindow> {
         // Blocks drawn at last take their real heights: what the user looks at is kept in place,
         // and the window is found again around where that leaves the view (a few rounds).
         for (let round = 0; round < WINDOW_ROUNDS; round++) {
-          const range = windowAround(view);
+          const found = windowAround(view, margin);
           const current = blockWindowKey.getState(view.state);
-          if (!range || !current) return;
+          if (!found || !current) return;
+          // Without a margin, the blocks drawn next to the viewport stay drawn.
+          const range =
+            margin === 0 && current.from <= found.to + 1 && found.from <= current.to + 1
+              ? { from: Math.min(found.from, current.from), to: Math.max(found.to, current.to) }
+              : found;
           if (range.from === current.from && range.to === current.to) return;
           catchUpWithPage(view);
           const anchor = atEnd || browserAnchors(target) ? null : viewAnchor(view);
+          const top = target instanceof HTMLElement ? target.scrollTop : 0;
           view.dispatch(
             view.state.tr.setMeta(blockWindowKey, range).setMeta('addToHistory', false),
           );
-          if (restoreAnchor(view, anchor) === 0) return;
+          restoreAnchor(view, anchor);
+          // The view stayed where it was (kept at the end, or anchored): the window holds it.
+          if (!(target instanceof HTMLElement) || target.scrollTop === top) return;
         }
       };
+      // The viewport at once (the sooner it is drawn), the margin around it at the next frame.
       windowUpdaters.set(view, () => {
         if (frame) cancelAnimationFrame(frame);
-        update();
+        update(0);
+        schedule();
       });
       const schedule = () => {
-        if (!frame) frame = requestAnimationFrame(update);
+        if (!frame) frame = requestAnimationFrame(() => update());
       };
       target.addEventListener('scroll', onScroll, { passive: true });
       window.addEventListener('resize', schedule);
@@ -352,12 +362,12 @@ function scrolledToEnd(el: HTMLElement): boolean {
 }
 
 /** Indices of the blocks within the viewport plus the margin. */
-function windowAround(view: EditorView): { from: number; to: number } | null {
+function windowAround(view: EditorView, margin = MARGIN_PX): { from: number; to: number } | null {
   const container = scrollingAncestor(view.dom);
   const box = container
     ? container.getBoundingClientRect()
     : { top: 0, bottom: window.innerHeight };
-  return blocksWithin(view, box.top - MARGIN_PX, box.bottom + MARGIN_PX, true);
+  return blocksWithin(view, box.top - margin, box.bottom + margin, true);
 }
 
 /**

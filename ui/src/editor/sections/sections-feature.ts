@@ -84,6 +84,8 @@ const SHOWN_PARSE_CHARS = 32 * 1024;
  *  parser's cost explodes) leaves the shown ones to the workers from then on: a worker that takes
  *  too long is given up on, the page's own parse cannot be. */
 const SHOWN_PARSE_SLOW_MS = 200;
+/** Parts parsed at most in one slice as they come under the middle of the viewport. */
+const MIDDLE_ROUNDS = 3;
 
 /** How parse workers are made, and how many (tests). */
 export interface SectionsOptions {
@@ -439,7 +441,7 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     }
     if (atEnd) scroller.scrollTop = scroller.scrollHeight;
     else restoreAnchor(view, anchor, replaced);
-    if (anchor?.replaced) replacedInView = true;
+    if (anchor?.replaced || (atEnd && inWindow)) replacedInView = true;
   };
 
   /** Set when a slice replaced blocks the viewport shows. */
@@ -548,12 +550,15 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       if (at > 0) near.unshift(...near.splice(at, 1));
     }
     if (openUp(near)) {
-      // A run unfolded under the middle of the viewport: the part now there is parsed at once, not
-      // a frame later.
-      const middle =
-        workers && !pause && near.some((i) => isRun(doc.child(i))) ? blockAtMiddle(view) : null;
-      const node = middle === null ? null : view.state.doc.maybeChild(middle);
-      if (node && isPendingSection(node) && parseShownHere(node)) openUp([middle!]);
+      // What now lies under the middle of the viewport (a run just unfolded there, or a part the
+      // view moved onto as blocks took their place) is parsed at once, not a frame later.
+      for (let round = 0; workers && !pause && round < MIDDLE_ROUNDS; round++) {
+        if (performance.now() >= deadline + SLICE_MAX_MS) break;
+        const middle = blockAtMiddle(view);
+        const node = middle === null ? null : view.state.doc.maybeChild(middle);
+        if (!node || !isPendingSection(node) || !parseShownHere(node)) break;
+        openUp([middle!]);
+      }
       next();
       return;
     }
