@@ -688,6 +688,26 @@ export function blockAtMiddle(view: EditorView): number | null {
   return blocksWithin(view, middle, middle, true)?.from ?? null;
 }
 
+/** Where the middle of the viewport lies in top-level block `index`, as a share of its height. */
+export function shareAtMiddle(view: EditorView, index: number): number | null {
+  const scroller = scrollingAncestor(view.dom);
+  const box = scroller ? blocksBox(view, index, index) : null;
+  if (!scroller || !box || !(box.bottom > box.top)) return null;
+  return (middleOf(scroller) - box.top) / (box.bottom - box.top);
+}
+
+/** The one of `parts` (a run's blocks) at `share` of their estimated heights. */
+export function partAtShare(parts: readonly PMNode[], share: number): number {
+  let total = 0;
+  for (const part of parts) total += estimatedHeight(part);
+  let sum = 0;
+  for (let k = 0; k < parts.length; k++) {
+    sum += estimatedHeight(parts[k]);
+    if (sum >= share * total) return k;
+  }
+  return parts.length - 1;
+}
+
 /** The top-level blocks the viewport shows now (not the margin the window renders around it). */
 export function blocksInView(view: EditorView): { from: number; to: number } | null {
   const scroller = scrollingAncestor(view.dom);

@@ -34,7 +34,9 @@ import {
   blocksInView,
   blockWindowKey,
   keepHeight,
+  partAtShare,
   renderWindowNow,
+  shareAtMiddle,
   restoreAnchor,
   viewAnchor,
 } from '../layout/block-windowing';
@@ -476,18 +478,21 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     // A placeholder whose references wait for other units' definitions reads a bounded part of them
     // and stays pending; later slices go on with it.
     let waiting = false;
-    /** Unfolds or parses the nodes at `order` until the deadline; whether anything changed. */
-    const openUp = (order: number[]): boolean => {
+    /** Unfolds or parses the nodes at `order` until the deadline; whether anything changed. A run
+     *  under the middle of the viewport (`middleRun`, at `share` of its height) comes unfolded with
+     *  the part there parsed, in one change. */
+    const openUp = (order: number[], middleRun?: { index: number; share: number }): boolean => {
       const doc = view.state.doc;
       const changes: { from: number; to: number; nodes: PMNode[] }[] = [];
       for (const index of order) {
         const node = doc.child(index);
         const tree = treeOf(node);
-        const nodes = isRun(node)
+        let nodes = isRun(node)
           ? unfoldRun(node)
           : tree
             ? expandPlaceholder(node, Infinity, tree)
             : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
+        if (nodes && middleRun?.index === index) nodes = withPartParsed(nodes, middleRun.share);
         // One shown placeholder parsed here per slice: the frame that shows it comes first.
         const shownHere = workers && !tree && !isRun(node);
         if (shownHere && lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
@@ -543,13 +548,15 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
         (isPendingSection(node) && (!workers || trees.has(node) || here(node, index))) ||
         (isRun(node) && index >= shownFrom - 1 && index <= shownTo + 1),
     );
-    // What the user looks at first: the block at the middle of the viewport, of those parsed here.
-    if (near.some((index) => here(doc.child(index), index))) {
-      const middle = blockAtMiddle(view);
-      const at = middle === null ? -1 : near.indexOf(middle);
+    // What the user looks at first: the block at the middle of the viewport, of those parsed here,
+    // or the run there.
+    const middle = seen ? blockAtMiddle(view) : null;
+    if (middle !== null && near.some((index) => here(doc.child(index), index))) {
+      const at = near.indexOf(middle);
       if (at > 0) near.unshift(...near.splice(at, 1));
     }
-    if (openUp(near)) {
+    const inRun = middle !== null && isRun(doc.child(middle)) ? shareAtMiddle(view, middle) : null;
+    if (openUp(near, inRun === null ? undefined : { index: middle!, share: inRun })) {
       // What now lies under the middle of the viewport (a run just unfolded there, or a part the
       // view moved onto as blocks took their place) is parsed at once, not a frame later.
       for (let round = 0; workers && !pause && round < MIDDLE_ROUNDS; round++) {
@@ -670,6 +677,24 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     });
     for (const node of [...trees.keys()])
       if (!held.has(node) || !isPendingSection(node)) trees.delete(node);
+  };
+
+  /** A run's unfolded blocks with the part at `share` of their height parsed here, when it is a
+   *  placeholder that may be. */
+  const withPartParsed = (parts: PMNode[], share: number): PMNode[] => {
+    const k = partAtShare(parts, share);
+    const part = parts[k];
+    if (!isPendingSection(part)) return parts;
+    const tree = treeOf(part);
+    let parsed: PMNode[] | null = null;
+    if (tree) parsed = expandPlaceholder(part, Infinity, tree);
+    else if (parseShownHere(part)) {
+      parsed = parsedHere(() => expandPlaceholder(part, SLICE_INDEX_CHARS));
+      if (lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
+    }
+    if (!parsed) return parts;
+    keepHeight(part, parsed);
+    return [...parts.slice(0, k), ...parsed, ...parts.slice(k + 1)];
   };
 
   /** Whether the viewport shows a run, or a placeholder with no tree here yet (none while typing). */
