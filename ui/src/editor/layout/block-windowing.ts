@@ -411,7 +411,7 @@ export function blocksWithin(
  * displayed, their share of their spacer's height where they are not. Null when the document's
  * elements do not match its blocks.
  */
-export function blocksBox(
+function blocksBox(
   view: EditorView,
   from: number,
   to: number,
@@ -651,7 +651,7 @@ const anchoringSupported =
   CSS.supports('overflow-anchor', 'auto');
 
 /** Whether the browser keeps the view of `scroller` steady by itself. */
-export function browserAnchors(scroller: HTMLElement | Window): boolean {
+function browserAnchors(scroller: HTMLElement | Window): boolean {
   return (
     anchoringSupported &&
     scroller instanceof HTMLElement &&

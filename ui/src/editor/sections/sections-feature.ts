@@ -78,13 +78,13 @@ export const MAX_WAITING_TREES = 16;
 const IDLE_FALLBACK_MS = 200;
 /** Blocks farther than this from the rendered window are folded into runs. */
 const FAR_BLOCKS = 160;
-/** A placeholder the window shows, with no tree from a worker yet, is parsed on the page up to this
- *  length: the user waits for it, and a worker's reply comes frames later (a worker just started
- *  parses its first pieces several times slower). */
+/** A placeholder the viewport shows, with no tree from a worker yet, is parsed on the page up to
+ *  this length: the user waits for it, and a worker's reply comes frames later (a worker just
+ *  started parses its first pieces several times slower). */
 const SHOWN_PARSE_CHARS = 32 * 1024;
-/** A parse of a shown placeholder on the page that takes longer than this (text on which the
- *  parser's cost explodes) leaves the shown ones to the workers from then on: a worker that takes
- *  too long is given up on, the page's own parse cannot be. */
+/** A parse of a placeholder in view on the page that takes longer than this (text on which the
+ *  parser's cost explodes) leaves the next ones to the workers: a worker that takes too long is
+ *  given up on, the page's own parse cannot be. */
 const SHOWN_PARSE_SLOW_MS = 200;
 /** Parts parsed at most in one slice as they come under the middle of the viewport. */
 const MIDDLE_ROUNDS = 3;
@@ -306,11 +306,17 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     performance.measure(SECTION_MEASURES.pageParse, { start, end });
     return out;
   };
-  /** Cleared once a shown placeholder took too long to parse on the page. */
+  /** Cleared once a placeholder in view took too long to parse on the page. */
   let shownOnPage = true;
-  /** Whether a shown placeholder without a tree is parsed here rather than waited for. */
+  /** Whether a placeholder in view without a tree is parsed here rather than waited for. */
   const parseShownHere = (node: PMNode) =>
     shownOnPage && !trees.has(node) && node.content.size <= SHOWN_PARSE_CHARS;
+  /** Parses a placeholder in view here (workers would take it frames later). */
+  const parsedInView = (node: PMNode): PMNode[] | null => {
+    const nodes = parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
+    if (lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
+    return nodes;
+  };
 
   // ---- the workers' side ----
 
@@ -491,11 +497,12 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
           ? unfoldRun(node)
           : tree
             ? expandPlaceholder(node, Infinity, tree)
-            : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
+            : workers
+              ? parsedInView(node)
+              : parsedHere(() => expandPlaceholder(node, SLICE_INDEX_CHARS));
         if (nodes && middleRun?.index === index) nodes = withPartParsed(nodes, middleRun.share);
-        // One shown placeholder parsed here per slice: the frame that shows it comes first.
+        // One placeholder in view parsed here per slice: the frame that shows it comes first.
         const shownHere = workers && !tree && !isRun(node);
-        if (shownHere && lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
         if (nodes) {
           // What takes the place of a block keeps its height: nothing on the screen moves.
           keepHeight(node, nodes);
@@ -561,10 +568,10 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
       // view moved onto as blocks took their place) is parsed at once, not a frame later.
       for (let round = 0; workers && !pause && round < MIDDLE_ROUNDS; round++) {
         if (performance.now() >= deadline + SLICE_MAX_MS) break;
-        const middle = blockAtMiddle(view);
-        const node = middle === null ? null : view.state.doc.maybeChild(middle);
+        const under = blockAtMiddle(view);
+        const node = under === null ? null : view.state.doc.maybeChild(under);
         if (!node || !isPendingSection(node) || !parseShownHere(node)) break;
-        openUp([middle!]);
+        openUp([under!]);
       }
       next();
       return;
@@ -686,12 +693,11 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     const part = parts[k];
     if (!isPendingSection(part)) return parts;
     const tree = treeOf(part);
-    let parsed: PMNode[] | null = null;
-    if (tree) parsed = expandPlaceholder(part, Infinity, tree);
-    else if (parseShownHere(part)) {
-      parsed = parsedHere(() => expandPlaceholder(part, SLICE_INDEX_CHARS));
-      if (lastPageParseMs > SHOWN_PARSE_SLOW_MS) shownOnPage = false;
-    }
+    const parsed = tree
+      ? expandPlaceholder(part, Infinity, tree)
+      : parseShownHere(part)
+        ? parsedInView(part)
+        : null;
     if (!parsed) return parts;
     keepHeight(part, parsed);
     return [...parts.slice(0, k), ...parsed, ...parts.slice(k + 1)];
