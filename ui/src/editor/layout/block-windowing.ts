@@ -690,8 +690,13 @@ export function blockAtMiddle(view: EditorView): number | null {
 
 /** Where the middle of the viewport lies in top-level block `index`, as a share of its height. */
 export function shareAtMiddle(view: EditorView, index: number): number | null {
+  return middleShare(view, index, index);
+}
+
+/** Where the middle of the viewport lies in blocks `from` … `to`, as a share of their height. */
+function middleShare(view: EditorView, from: number, to: number): number | null {
   const scroller = scrollingAncestor(view.dom);
-  const box = scroller ? blocksBox(view, index, index) : null;
+  const box = scroller ? blocksBox(view, from, to) : null;
   if (!scroller || !box || !(box.bottom > box.top)) return null;
   return (middleOf(scroller) - box.top) / (box.bottom - box.top);
 }
@@ -726,22 +731,13 @@ export function viewAnchor(
   replacements: readonly BlockReplacement[] = [],
 ): ViewAnchor | null {
   const scroller = scrollingAncestor(view.dom);
-  if (!scroller) return null;
-  const middle = middleOf(scroller);
-  const at = blocksWithin(view, middle, middle, true);
-  if (!at) return null;
-  const replaced = replacements.find((r) => r.from <= at.from && at.from <= r.to);
-  const from = replaced ? replaced.from : at.from;
-  const to = replaced ? replaced.to : at.from;
-  const box = blocksBox(view, from, to);
-  if (!box || !(box.bottom > box.top)) return null;
-  return {
-    scroller,
-    from,
-    to,
-    share: (middle - box.top) / (box.bottom - box.top),
-    replaced: replaced !== undefined,
-  };
+  const at = scroller ? blockAtMiddle(view) : null;
+  if (!scroller || at === null) return null;
+  const replaced = replacements.find((r) => r.from <= at && at <= r.to);
+  const from = replaced ? replaced.from : at;
+  const to = replaced ? replaced.to : at;
+  const share = middleShare(view, from, to);
+  return share === null ? null : { scroller, from, to, share, replaced: replaced !== undefined };
 }
 
 /**
