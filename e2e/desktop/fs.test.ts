@@ -85,3 +85,43 @@ test('the watched document reports an outside save as an event', async () => {
   expect(events[0]).toMatchObject({ path: realpathSync(doc), exists: true, size: 25 });
   expect(await app.session.invoke('unwatch_file')).toBeNull();
 });
+
+// Texts of 64 KiB and more travel beside the call's JSON text, in both directions.
+test.each([
+  [
+    'CRLF, a byte-order mark and characters beyond the BMP',
+    '\uFEFF# 长文\r\n',
+    'line 笔记 😀 \\ "q"\r\n',
+  ],
+  ['a NUL, which C strings would cut short', '# nul\n', 'before\u0000after\n'],
+])('a long text with %s is written and read back exactly', async (_, head, line) => {
+  const big = join(folder.path, `long-${line.length}.md`);
+  const text = head + line.repeat(Math.ceil(300_000 / line.length));
+  await app.session.invoke('authorize_path', { path: big });
+  const outcome = await app.session.evaluate<{ same: boolean; length: number; size: number }>(
+    `const text = args[1] + args[2].repeat(Math.ceil(300000 / args[2].length));
+     await window.__ZARVEL__.invoke('fs_write', { path: args[0], content: text });
+     const read = await window.__ZARVEL__.invoke('fs_read', { path: args[0] });
+     return { same: read.content === text, length: read.content.length, size: read.size };`,
+    big,
+    head,
+    line,
+  );
+  expect(outcome).toEqual({ same: true, length: text.length, size: Buffer.byteLength(text) });
+  expect(readFileSync(big)).toEqual(Buffer.from(text, 'utf8'));
+});
+
+test('a long text with a lone surrogate is refused, and the file is left as it was', async () => {
+  const big = join(folder.path, 'lone.md');
+  writeFileSync(big, 'kept\n');
+  await app.session.invoke('authorize_path', { path: big });
+  const refused = await app.session.evaluate<string>(
+    `const text = 'x'.repeat(100000) + '\\uD800' + 'y'.repeat(10);
+     return window.__ZARVEL__.invoke('fs_write', { path: args[0], content: text }).then(
+       () => 'written', (error) => String(error));`,
+    big,
+  );
+  // The host cannot read the call, so it cannot tell whose it is either.
+  expect(refused).toBe("the host answers only the application's own page");
+  expect(readFileSync(big, 'utf8')).toBe('kept\n');
+});

@@ -177,6 +177,9 @@ test('a message without the token of the current document is refused, even from 
        { command: 'fs_read', args: { path: args[0] } },
        JSON.stringify({ command: 'fs_read', args: { path: args[0] } }),
        JSON.stringify({ token: 'f'.repeat(32), command: 'fs_read', args: { path: args[0] } }),
+       [JSON.stringify({ command: 'fs_read', args: {}, attached: ['path'] }), args[0]],
+       [JSON.stringify({ token: 'f'.repeat(32), command: 'fs_read', args: {}, attached: ['path'] }), args[0]],
+       [JSON.stringify({ token: 'f'.repeat(32), command: 'fs_read', args: { path: args[0] } }), 7],
      ];
      const out = [];
      for (const shape of shapes) {

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "core/attached_texts.h"
 #include "gtk/ui_scheme.h"
 
 namespace zarvel::gtk {
@@ -65,15 +68,23 @@ void on_main_loop(std::function<void()> work) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// The page-side frame {"ok":true,"value":…} or {"ok":false,"error":…},
-// written straight into one text: a reply may carry a whole file.
-std::string frame_text(const Reply& answer) {
-  std::string frame = answer.ok() ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
-  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(frame), ' ',
-                                            Json::error_handler_t::replace);
-  writer.dump(answer.value, false, false, 0);
-  frame += '}';
-  return frame;
+// A JS string of `text`, which may hold a NUL: the string is made from the bytes and their length.
+JSCValue* string_value(JSCContext* context, const std::string& text) {
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+// The reply as the page reads it: the frame's JSON text alone, or [frame, text, …].
+JSCValue* reply_value(JSCContext* context, const FrameWire& wire) {
+  if (wire.texts.empty()) return jsc_value_new_string(context, wire.frame.c_str());
+  GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+  g_ptr_array_add(items, jsc_value_new_string(context, wire.frame.c_str()));
+  for (const std::string& text : wire.texts) g_ptr_array_add(items, string_value(context, text));
+  JSCValue* value = jsc_value_new_array_from_garray(context, items);
+  g_ptr_array_unref(items);
+  return value;
 }
 
 // Answers a script message exactly once, on the main loop.
@@ -92,12 +103,12 @@ Respond responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
   };
   auto pending = std::make_shared<Pending>(message, reply);
   return [pending](Reply answer) {
-    auto frame = std::make_shared<std::string>(frame_text(answer));
-    answer.value = nullptr;  // a file's text is held once more at most from here on
-    on_main_loop([pending, frame] {
-      JSCValue* value =
-          jsc_value_new_string(jsc_value_get_context(pending->message), frame->c_str());
-      *frame = std::string();
+    // A file's text is held once more at most from here on: it is moved into the wire form.
+    auto wire = std::make_shared<FrameWire>(frame_wire(answer.ok(), answer.value));
+    answer.value = nullptr;
+    on_main_loop([pending, wire] {
+      JSCValue* value = reply_value(jsc_value_get_context(pending->message), *wire);
+      *wire = FrameWire();
       webkit_script_message_reply_return_value(pending->reply, value);
       g_object_unref(value);
     });
@@ -134,18 +145,56 @@ struct Message {
   Json args;
 };
 
-// Reads a JSON text {token, <name_key>, args}; an empty name for anything else.
+// A string value's UTF-8 text, its length taken as it is (a NUL inside does not end it).
+std::optional<std::string> text_of(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// A message is one JSON text, or [JSON text, long text, …] with the long
+// texts' argument names listed in its "attached".
+std::string read_parts(JSCValue* value, std::string& text, std::vector<std::string>& texts) {
+  if (!jsc_value_is_array(value)) {
+    auto whole = text_of(value);
+    if (!whole) return "malformed call: not a text";
+    text = std::move(*whole);
+    return {};
+  }
+  JSCValue* length_value = jsc_value_object_get_property(value, "length");
+  const int32_t length = jsc_value_is_number(length_value) ? jsc_value_to_int32(length_value) : 0;
+  g_object_unref(length_value);
+  if (length < 1) return "malformed call: not a text";
+  for (int32_t k = 0; k < length; ++k) {
+    JSCValue* item = jsc_value_object_get_property_at_index(value, static_cast<guint>(k));
+    auto part = text_of(item);
+    g_object_unref(item);
+    if (!part) return "malformed call: a part is not a text";
+    if (k == 0) {
+      text = std::move(*part);
+    } else {
+      texts.push_back(std::move(*part));
+    }
+  }
+  return {};
+}
+
+// Reads a call {token, <name_key>, args}; an empty name for anything else.
 std::string read_message(JSCValue* value, const char* name_key, Message& message) {
-  if (!jsc_value_is_string(value)) return "malformed call: not a text";
-  char* raw = jsc_value_to_string(value);
-  if (!raw) return "malformed call: not a text";
-  std::string text(raw);
-  g_free(raw);
+  std::string text;
+  std::vector<std::string> texts;
+  if (std::string fault = read_parts(value, text, texts); !fault.empty()) return fault;
   if (!nesting_within(text, kMaxMessageDepth)) return "malformed call: nested too deep";
   Json parsed = Json::parse(text, nullptr, false);
   if (!parsed.is_object() || !parsed[name_key].is_string()) {
     return std::string("malformed call: no ") + name_key;
   }
+  if (std::string fault = attach_texts(parsed, texts); !fault.empty()) return fault;
   if (parsed["token"].is_string()) message.token = parsed["token"].get<std::string>();
   message.name = parsed[name_key].get<std::string>();
   message.args = parsed.contains("args") ? std::move(parsed["args"]) : Json::object();
