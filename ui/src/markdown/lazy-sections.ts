@@ -215,15 +215,16 @@ function textOf(plan: DefinitionPlan, k: number): UnitText {
   return { text: plan.body.slice(unit.from, unit.to) + standInText(standIns), standIns };
 }
 
-/** The blocks and spans of `unit` from the syntax tree of its `text`, exactly as the whole text gives
- *  them; null when they cannot stand alone in a baseline (the unit then stays a placeholder). */
-export function finishUnit(
-  body: string,
-  unit: Unit,
+/** The blocks and spans of unit `k` from the syntax tree of its `text`, exactly as the whole text gives
+ *  them; null when they cannot stand alone in a baseline (the unit then stays a placeholder). Takes the
+ *  plan itself, not the body: a comparison of a body of many megabytes with itself cost JavaScriptCore
+ *  half a millisecond per part, a third of the page's work for a long text's parts. */
+function finishUnit(
+  plan: DefinitionPlan,
+  k: number,
   text: UnitText,
   tree: Root,
 ): { blocks: PMNode[]; spans: BlockSpan[] } | null {
-  const { plan, k } = placeOf(body, unit);
   const n = text.standIns.length;
   if (n) {
     const added = tree.children.splice(tree.children.length - n, n);
@@ -292,7 +293,7 @@ function parsePlaced(
     plan.lastTree = null;
     return finishTree(plan, k, last.tree);
   }
-  return finishUnit(plan.body, plan.units[k] as Unit, text, parseSyntaxTree(text.text) as Root);
+  return finishUnit(plan, k, text, parseSyntaxTree(text.text) as Root);
 }
 
 function shift(node: RootContent | Root, lines: number, offset: number, seen: Set<object>): void {
@@ -399,7 +400,7 @@ export function takeUnit(
   let parsed: ReturnType<typeof parsePlaced> = null;
   if (fromWorker) {
     try {
-      parsed = finishUnit(plan.body, unit, fromWorker.text, fromWorker.tree);
+      parsed = finishUnit(plan, k, fromWorker.text, fromWorker.tree);
     } catch {
       parsed = null;
     }
