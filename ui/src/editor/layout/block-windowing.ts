@@ -304,15 +304,11 @@ export function blockWindowing(): Plugin<BlockWindow> {
           if (!(target instanceof HTMLElement) || target.scrollTop === top) return;
         }
       };
-      // The viewport at once (the sooner it is drawn), the margin around it a frame after the one
-      // that paints it: drawn in that frame, the margin would hold its paint back.
+      // The viewport at once (the sooner it is drawn), the margin around it at the next frame.
       windowUpdaters.set(view, () => {
         if (frame) cancelAnimationFrame(frame);
         update(0);
-        frame = requestAnimationFrame(() => {
-          frame = 0;
-          schedule();
-        });
+        schedule();
       });
       const schedule = () => {
         if (!frame) frame = requestAnimationFrame(() => update());
