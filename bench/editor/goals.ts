@@ -305,7 +305,7 @@ export function printDetails(e: EngineFigures): void {
         `  ${c.label}: application save ${num(n(v.saveTotal), 5)} ms = serialise ${num(n(v.saveSerialise), 5)} + host write and fsync ${num(n(v.saveWrite), 5)} + new baseline ${num(n(v.saveRest), 5)}; host write of the same text alone ${num(n(v.hostWrite), 5)} ms`,
       );
     console.log(
-      `  ${c.label}: peak ${c.memoryWhat ?? 'memory: not available'}: rich ${num(n(v.richPeakMemory) / MB, 5)} MB (${num(n(v.richMemoryBefore) / MB, 5)} MB before opening), CodeMirror ${num(n(v.plainPeakMemory) / MB, 5)} MB (${num(n(v.plainMemoryBefore) / MB, 5)} MB before)`,
+      `  ${c.label}: peak ${c.memoryWhat ?? 'memory: not available'}: rich ${num(n(v.richPeakMemory) / MB, 5)} MB (${num(n(v.richMemoryBefore) / MB, 5)} MB before opening, ${num(n(v.richMemoryParsed) / MB, 5)} MB once parsed), CodeMirror ${num(n(v.plainPeakMemory) / MB, 5)} MB (${num(n(v.plainMemoryBefore) / MB, 5)} MB before)`,
     );
   }
   for (const c of e.cases) for (const note of c.notes) console.log(`  ${c.label}: ${note}`);

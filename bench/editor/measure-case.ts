@@ -177,6 +177,9 @@ export async function measureCase(
         } finally {
           v.richPeakMemory = await memory.stop();
         }
+        // Once everything is parsed the parse workers are ended, and their heaps given back.
+        await s.runner.memory?.collect();
+        v.richMemoryParsed = (await s.runner.memory?.sample()) ?? Number.NaN;
       });
 
       if (plan.keys > 0)
