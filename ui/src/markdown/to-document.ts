@@ -22,7 +22,7 @@ import { markdownSchema as schema } from './schema';
 import type { RawPreview } from './types';
 import { matchQuoteCalloutMarker } from './callout-marker';
 import { plainText } from './plain-text';
-import { recordSource, type InlineRun } from './source-map';
+import { recordSource, sourceInfo, type InlineRun } from './source-map';
 
 export interface Definition {
   url: string;
@@ -93,14 +93,10 @@ function blocks(children: RootContent[], ctx: Context, topLevel: boolean): PMNod
 function located<T extends PMNode>(node: T, from: Nodes): T {
   const start = from.position?.start.offset;
   const end = from.position?.end.offset;
-  if (start !== undefined && end !== undefined && !sourceKnown.has(node)) {
+  if (start !== undefined && end !== undefined && !sourceInfo(node))
     recordSource(node, { start, end });
-    sourceKnown.add(node);
-  }
   return node;
 }
-
-const sourceKnown = new WeakSet<PMNode>();
 
 /** A text block with the runs of its inline content. */
 function textBlock(
@@ -119,7 +115,6 @@ function textBlock(
     const size = runs.reduce((n, r) => n + r.size, 0);
     const usable = !runs.some((r) => r.start < 0) && size === built.content.size;
     recordSource(built, { start, end, runs: usable ? runs : null });
-    sourceKnown.add(built);
   }
   return built;
 }
