@@ -218,7 +218,7 @@ function textOf(plan: DefinitionPlan, k: number): UnitText {
 /** The blocks and spans of unit `k` from the syntax tree of its `text`, exactly as the whole text gives
  *  them; null when they cannot stand alone in a baseline (the unit then stays a placeholder). Takes the
  *  plan itself, not the body: a comparison of a body of many megabytes with itself cost JavaScriptCore
- *  half a millisecond per part, a third of the page's work for a long text's parts. */
+ *  half a millisecond per part, a fifth of the page's work for a long text's parts. */
 function finishUnit(
   plan: DefinitionPlan,
   k: number,
