@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "core/dispatcher.h"
 #include "core/utf8.h"
 
 namespace zarvel {
