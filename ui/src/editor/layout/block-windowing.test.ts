@@ -1,5 +1,7 @@
 // The rendered window is a range of top-level block indices: blocks put in or taken out before it
 // (parts of a long document unfolded or folded) must not leave it pointing at other blocks.
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { describe, expect, test } from 'vitest';
 import { EditorState } from 'prosemirror-state';
 import type { Node as PMNode } from 'prosemirror-model';
@@ -68,5 +70,26 @@ describe('the window before the first frame', () => {
     expect(win.from).toBe(0);
     expect(win.to).toBeGreaterThan(10);
     expect(win.to).toBeLessThan(80);
+  });
+});
+
+describe('the window over a run of edits', () => {
+  test('keeps no earlier document alive once the new one is drawn', async () => {
+    setFlagsFromString('--expose_gc');
+    const collectGarbage = runInNewContext('gc') as () => void;
+    let state = stateWith(40, { from: 0, to: 10 });
+    const draw = (shown: EditorState) =>
+      blockWindowKey.get(shown)!.props.decorations!.call(blockWindowKey.get(shown)!, shown);
+    draw(state);
+    const opened = new WeakRef(state.doc);
+    for (let k = 0; k < 5; k++) {
+      state = state.apply(state.tr.insertText('x', 3));
+      draw(state);
+    }
+    // A weak reference holds its target until the task that made it ends.
+    await new Promise((resolve) => setImmediate(resolve));
+    collectGarbage();
+    expect(opened.deref()).toBeUndefined();
+    expect(state.doc.firstChild!.textContent).toBe('blxxxxxock 0');
   });
 });

@@ -63,7 +63,9 @@ interface WindowLayout {
 }
 
 const layouts = new WeakMap<EditorState, { set: DecorationSet; layout: WindowLayout }>();
-// The state each state was made from, and the transaction between them.
+// The state each state was made from, and the transaction between them. A link is dropped once
+// used: kept, every state would hold the one before it, and so every state since the document
+// opened; the collector would also need a round per link to find them.
 const previousStateOf = new WeakMap<EditorState, { state: EditorState; tr: Transaction }>();
 
 function decorations(state: EditorState): DecorationSet {
@@ -108,6 +110,7 @@ function windowed(state: EditorState): { set: DecorationSet; layout: WindowLayou
   // A key press inside the rendered window leaves every segment as it was: the decorations of
   // the state before are mapped, which costs nothing like building them for every block again.
   const before = previousStateOf.get(state);
+  previousStateOf.delete(state);
   const earlier = before && layouts.get(before.state);
   const set =
     before &&
@@ -184,7 +187,8 @@ function mappedWindow(win: BlockWindow, tr: Transaction): BlockWindow {
 
 // Summed heights per document; a height measured later renews them.
 const offsetsOf = new WeakMap<PMNode, { offsets: Float64Array; version: number }>();
-// The document each document was made from, so that its sums are renewed only where it changed.
+// The document each document was made from, so that its sums are renewed only where it changed;
+// dropped once used, like the states' links.
 const previousOf = new WeakMap<PMNode, PMNode>();
 let heightsVersion = 0;
 
@@ -192,6 +196,7 @@ function blockOffsets(doc: PMNode): Float64Array {
   const cached = offsetsOf.get(doc);
   if (cached && cached.version === heightsVersion) return cached.offsets;
   const before = previousOf.get(doc);
+  previousOf.delete(doc);
   const earlier = before && offsetsOf.get(before);
   const offsets =
     before && earlier && earlier.version === heightsVersion
