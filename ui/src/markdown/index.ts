@@ -55,6 +55,7 @@ export {
   RUN_MAX_CHARS,
 } from './section-runs';
 export { sanitizeHtml } from './sanitize';
+export { blockSums, renewedBlockSums, changedBlocks, type ChangedBlocks } from './block-sums';
 export {
   htmlImagePreview,
   htmlBlockPreview,
@@ -65,6 +66,7 @@ export { pairInlineTags, type PairRole } from './inline-pairs';
 export {
   NormalizedLineIndex,
   caretToSourcePosition,
+  caretInEntry,
   sourcePositionToBlock,
   linePrefixLength,
   textKey,

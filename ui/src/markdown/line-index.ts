@@ -34,13 +34,45 @@ export interface BlockPosition {
 }
 
 const linesCache = new WeakMap<PMNode, Map<string, string[]>>();
+const lineCounts = new WeakMap<PMNode, Map<string, number>>();
+
+function countLines(text: string): number {
+  let count = 1;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
+  return count;
+}
 
 /** Block index over a document for one writing style; the lines of a node are cached per node object. */
 export class NormalizedLineIndex {
-  private readonly key: string;
+  /** The writing style's key: lines are the same for the same key. */
+  readonly key: string;
 
   constructor(private readonly style: MarkdownStyle) {
     this.key = styleKey(style);
+  }
+
+  /** How many lines `node` is written as, counted without keeping them (a long document's blocks
+   *  are counted whole, its lines are kept only where the caret goes). */
+  lineCountOf(node: PMNode): number {
+    const lines = linesCache.get(node)?.get(this.key);
+    if (lines) return lines.length;
+    let perStyle = lineCounts.get(node);
+    if (!perStyle) lineCounts.set(node, (perStyle = new Map()));
+    let count = perStyle.get(this.key);
+    if (count === undefined)
+      perStyle.set(this.key, (count = countLines(blockMarkdown(node, this.style))));
+    return count;
+  }
+
+  /** The entry of block `k` of `doc`, which starts at `startLine`. */
+  entryOf(doc: PMNode, k: number, startLine: number): BlockIndexEntry {
+    const node = doc.child(k);
+    const name = node.type.name;
+    return {
+      startLine,
+      lines: this.linesOf(node),
+      kind: name === 'codeBlock' || name === 'table' ? name : 'other',
+    };
   }
 
   linesOf(node: PMNode): string[] {
@@ -58,15 +90,9 @@ export class NormalizedLineIndex {
     let line = 1 + frontmatterLines;
     const n = Math.min(count, doc.childCount);
     for (let k = 0; k < n; k++) {
-      const node = doc.child(k);
-      const lines = this.linesOf(node);
-      const name = node.type.name;
-      entries.push({
-        startLine: line,
-        lines,
-        kind: name === 'codeBlock' || name === 'table' ? name : 'other',
-      });
-      line += lines.length + 1;
+      const entry = this.entryOf(doc, k, line);
+      entries.push(entry);
+      line += entry.lines.length + 1;
     }
     return entries;
   }
@@ -123,7 +149,11 @@ export function caretToSourcePosition(
   entries: BlockIndexEntry[],
 ): SourcePosition | null {
   const entry = entries[anchor.blockIndex];
-  if (!entry) return null;
+  return entry ? caretInEntry(anchor, entry) : null;
+}
+
+/** The normalised source position of a caret anchor in the block of `entry`. */
+export function caretInEntry(anchor: CaretAnchor, entry: BlockIndexEntry): SourcePosition {
   const last = entry.lines.length - 1;
   let offset: number;
   if (entry.kind === 'codeBlock') offset = clamp(anchor.lineInBlock + 1, 0, last);

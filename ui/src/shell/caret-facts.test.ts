@@ -1,7 +1,12 @@
 // The caret and document facts the status bar and the outline show.
 import { expect, test, describe } from 'vitest';
-import { detectMarkdownStyle, markdownToDocument, NormalizedLineIndex } from '../markdown';
-import type { Node as PMNode } from 'prosemirror-model';
+import {
+  caretToSourcePosition,
+  detectMarkdownStyle,
+  markdownToDocument,
+  NormalizedLineIndex,
+} from '../markdown';
+import { Fragment, Slice, type Node as PMNode } from 'prosemirror-model';
 import { markdownSchema } from '../markdown/schema';
 import { computeCaretFacts, createCaretFactsScheduler } from './caret-facts';
 
@@ -81,5 +86,91 @@ describe('the outline of a long document', () => {
     expect(wholeDocumentIndex(opened, first + 1)).toBe(
       first + markdown.runParts(blocks[first])!.length,
     );
+  });
+});
+
+describe('caret facts over a run of edits', () => {
+  // Each edit's facts come from the facts of the document before it: they must be those a
+  // computation over the whole document gives.
+  const text =
+    '# One\n\nfirst paragraph\n\n## Two\n\nsecond paragraph\n\n```\ncode\nmore\n```\n\n### Three\n\nlast\n';
+  const paragraph = (t: string) => markdownSchema.node('paragraph', null, [markdownSchema.text(t)]);
+  const heading = (level: number, t: string) =>
+    markdownSchema.node('heading', { level }, [markdownSchema.text(t)]);
+  const startOf = (d: PMNode, k: number) => {
+    let pos = 0;
+    for (let i = 0; i < k; i++) pos += d.child(i).nodeSize;
+    return pos;
+  };
+  const edits: [string, (d: PMNode) => PMNode][] = [
+    [
+      'a letter typed in a paragraph',
+      (d) =>
+        d.replace(
+          startOf(d, 1) + 3,
+          startOf(d, 1) + 3,
+          new Slice(Fragment.from(markdownSchema.text('x')), 0, 0),
+        ),
+    ],
+    [
+      'a paragraph put in before a heading',
+      (d) => withBlocks(d, 2, 2, [paragraph('new one\nwith two lines')]),
+    ],
+    ['a heading put in', (d) => withBlocks(d, 1, 1, [heading(2, 'Inserted')])],
+    ['a heading taken out', (d) => withBlocks(d, 0, 1, [])],
+    ['a heading changed to a paragraph', (d) => withBlocks(d, 2, 3, [paragraph('Two, no longer')])],
+    ['every block replaced', () => markdownToDocument('just\n\n# a new document\n')],
+  ];
+  function withBlocks(d: PMNode, from: number, to: number, blocks: PMNode[]): PMNode {
+    const children: PMNode[] = [];
+    d.forEach((child, _, k) => {
+      if (k === from) children.push(...blocks);
+      if (k < from || k >= to) children.push(child);
+    });
+    if (from >= d.childCount) children.push(...blocks);
+    return markdownSchema.node('doc', null, children);
+  }
+
+  test('are those of the whole document after each edit', async () => {
+    const { documentOutline } = await import('./caret-facts');
+    let current = markdownToDocument(text);
+    const facts = (d: PMNode, blockIndex: number) =>
+      computeCaretFacts({
+        doc: d,
+        anchor: {
+          blockIndex,
+          lineInBlock: 0,
+          colInBlock: 2,
+          lineText: d.child(blockIndex).textContent,
+        },
+        index,
+        frontmatterLines: 2,
+        modified: true,
+        body: text,
+      });
+    let before = facts(current, 1);
+    for (const [what, edit] of edits) {
+      const next = edit(current);
+      const got = facts(next, next.childCount - 1);
+      const last = next.childCount - 1;
+      expect(got, what).toEqual({
+        caret: caretToSourcePosition(
+          {
+            blockIndex: last,
+            lineInBlock: 0,
+            colInBlock: 2,
+            lineText: next.child(last).textContent,
+          },
+          index.blockIndex(next, 2),
+        ),
+        totalLines: index.totalLines(next, 2),
+        outline: documentOutline(next),
+        caretBlockIndex: last,
+      });
+      // An edit that leaves the headings as they were gives the same outline, not an equal one.
+      if (what === 'a letter typed in a paragraph') expect(got.outline, what).toBe(before.outline);
+      before = got;
+      current = next;
+    }
   });
 });

@@ -11,7 +11,7 @@ import { scrollingAncestor } from './block-geometry';
 import { catchUpWithPage } from '../core/dom-catch-up';
 import type { NodeViewTable } from '../views/node-view-registry';
 import { blockIndexAt, blockStarts } from '../core/block-starts';
-import { isRun, runParts } from '../../markdown/index';
+import { blockSums, isRun, renewedBlockSums, runParts } from '../../markdown/index';
 
 /**
  * Large documents keep only the top-level blocks near the viewport (and the
@@ -200,45 +200,9 @@ function blockOffsets(doc: PMNode): Float64Array {
   const earlier = before && offsetsOf.get(before);
   const offsets =
     before && earlier && earlier.version === heightsVersion
-      ? renewedOffsets(before, earlier.offsets, doc)
-      : freshOffsets(doc);
+      ? renewedBlockSums(before, earlier.offsets, doc, estimatedHeight)
+      : blockSums(doc, estimatedHeight);
   offsetsOf.set(doc, { offsets, version: heightsVersion });
-  return offsets;
-}
-
-function freshOffsets(doc: PMNode): Float64Array {
-  const offsets = new Float64Array(doc.childCount + 1);
-  let sum = 0;
-  doc.forEach((node, _, i) => {
-    offsets[i] = sum;
-    sum += estimatedHeight(node);
-  });
-  offsets[doc.childCount] = sum;
-  return offsets;
-}
-
-/** The sums of `doc` from those of `before`: a key press changes one block, so only the blocks
- *  between the first and the last that differ are measured again. */
-function renewedOffsets(before: PMNode, old: Float64Array, doc: PMNode): Float64Array {
-  const n = doc.childCount;
-  let start = 0;
-  const common = Math.min(before.childCount, n);
-  while (start < common && before.child(start) === doc.child(start)) start++;
-  let endOld = before.childCount - 1;
-  let endNew = n - 1;
-  while (endOld >= start && endNew >= start && before.child(endOld) === doc.child(endNew)) {
-    endOld--;
-    endNew--;
-  }
-  const offsets = new Float64Array(n + 1);
-  offsets.set(old.subarray(0, start + 1));
-  let sum = offsets[start];
-  for (let i = start; i <= endNew; i++) {
-    offsets[i] = sum;
-    sum += estimatedHeight(doc.child(i));
-  }
-  const delta = sum - old[endOld + 1];
-  for (let i = endNew + 1, j = endOld + 1; i <= n; i++, j++) offsets[i] = old[j] + delta;
   return offsets;
 }
 
