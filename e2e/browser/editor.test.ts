@@ -636,6 +636,50 @@ describe('large documents', () => {
     expect(visible.last).toBeGreaterThanOrEqual(300);
   });
 
+  test('the drawn blocks settle wherever the view is scrolled to', async () => {
+    // Headings, paragraphs and tables of several heights and margins: drawn, a block lies a little
+    // off where its spacer put it, which once kept a block at the edge of the margin coming and going.
+    const mixed = Array.from({ length: 1500 }, (_, i) =>
+      i % 10 === 0
+        ? `## Part ${i}`
+        : i % 7 === 0
+          ? `| a | b |\n|---|---|\n| ${i} | x |`
+          : `Paragraph ${i} of a long document. `.repeat(1 + (i % 4)),
+    ).join('\n\n');
+    await open(mixed);
+    const restless = await page.evaluate(async () => {
+      const scroller = document.getElementById('scroller')!;
+      // As in the application's pane: the editor keeps the view in place itself.
+      scroller.style.overflowAnchor = 'none';
+      // Margins below and none above, as tables have in the application: such a block adds less
+      // height drawn at the top of the window than it stood for in its spacer.
+      const style = document.createElement('style');
+      style.textContent = '#host h2, #host table { margin: 0 0 40px; }';
+      document.head.append(style);
+      const pm = scroller.querySelector('.ProseMirror')!;
+      const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      let changes = 0;
+      const observer = new MutationObserver((list) => (changes += list.length));
+      observer.observe(pm, { childList: true, attributes: true, subtree: true });
+      const unsettled: number[] = [];
+      for (let top = 20000; top < 24500; top += 37) {
+        scroller.scrollTop = top;
+        // Settled: four frames in a row that change nothing.
+        let quiet = 0;
+        for (let k = 0; k < 40 && quiet < 4; k++) {
+          changes = 0;
+          await frame();
+          quiet = changes === 0 ? quiet + 1 : 0;
+        }
+        if (quiet < 4) unsettled.push(top);
+      }
+      observer.disconnect();
+      style.remove();
+      return unsettled;
+    });
+    expect(restless).toEqual([]);
+  });
+
   test('select all and clear formatting reach every block', async () => {
     await open(big.replace('Paragraph 899', '**Paragraph 899**'));
     await call('selectAll');

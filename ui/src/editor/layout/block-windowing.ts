@@ -260,7 +260,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
           const range =
             margin === 0 && current.from <= found.to + 1 && found.from <= current.to + 1
               ? { from: Math.min(found.from, current.from), to: Math.max(found.to, current.to) }
-              : found;
+              : keptWindow(found, current, windowAround(view, margin + KEEP_PX));
           if (range.from === current.from && range.to === current.to) return;
           catchUpWithPage(view);
           const anchor = atEnd || browserAnchors(target) ? null : viewAnchor(view);
@@ -299,6 +299,25 @@ export function blockWindowing(): Plugin<BlockWindow> {
       };
     },
   });
+}
+
+/** Drawn blocks stay drawn until they are this much further out than the margin. A block stands
+ *  a little higher or lower drawn than in its spacer (margins collapse differently): without this
+ *  slack, one lying at the edge of the margin would be drawn and taken out again every frame. */
+const KEEP_PX = 600;
+
+/** The window to draw: the blocks `found` around the viewport, and of those drawn now the ones
+ *  still within `keep`. */
+function keptWindow(
+  found: { from: number; to: number },
+  current: BlockWindow,
+  keep: { from: number; to: number } | null,
+): { from: number; to: number } {
+  if (!keep || current.to < keep.from || current.from > keep.to) return found;
+  return {
+    from: Math.min(found.from, Math.max(current.from, keep.from)),
+    to: Math.max(found.to, Math.min(current.to, keep.to)),
+  };
 }
 
 /** How often one frame finds the window again after keeping the view in place moved it. */
