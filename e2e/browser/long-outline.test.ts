@@ -16,8 +16,19 @@ test('the outline of a long document lists far headings and reveals them', async
   await inShell(page, 'store.write(args[0], args[1]); await shell.open(args[0]);', 'long.md', text);
   await page.waitForSelector('.md-rich-pane .ProseMirror > p', { timeout: 60000 });
   await page.getByRole('tab', { name: 'Outline' }).click();
+  // The outline draws the rows near its view: scrolled to its end, the far heading is among them.
   const row = page.locator('.md-outline-item', { hasText: `${far}:` });
-  await row.waitFor({ timeout: 120000 });
+  const panel = page.locator('.md-sidebar-panel');
+  await expect
+    .poll(
+      async () => {
+        await panel.evaluate((el) => (el.scrollTop = el.scrollHeight));
+        return row.count();
+      },
+      { timeout: 120000 },
+    )
+    .toBe(1);
+  expect(await page.locator('.md-outline-item').count()).toBeLessThan(200);
   await row.click();
   // The heading is in the rich pane's view.
   await expect
@@ -63,11 +74,16 @@ test('a long document read in its middle keeps few blocks on the page while the 
       el = el.parentElement;
     el!.scrollTop = (el!.scrollHeight - el!.clientHeight) / 2;
   });
-  // Every heading in the outline: every part of the text has been parsed.
+  // Every heading in the outline, which is as long as its rows: every part has been parsed.
   await page.getByRole('tab', { name: 'Outline' }).click();
   await expect
-    .poll(() => page.locator('.md-outline-item').count(), { timeout: 120000 })
+    .poll(() => inShell<number>(page, 'return shell.getState().outline.length;'), {
+      timeout: 120000,
+    })
     .toBe(headings);
+  expect(await page.locator('.md-outline').evaluate((el) => Math.round(el.scrollHeight / 22))).toBe(
+    headings,
+  );
   // Parsed far parts are folded away, not left on the page: the whole text holds about 15 000 blocks.
   expect(
     await page.evaluate(() => (window as unknown as { __mostBlocks: number }).__mostBlocks),

@@ -3,6 +3,7 @@ import { Highlighted } from './Highlighted';
 import { activeHeading, outlineLevel, outlineRows, type OutlineItem } from './outline-rows';
 import type { Translate } from './sidebar-types';
 import { substringMatch } from './text-match';
+import { VirtualRows } from './VirtualRows';
 
 export interface OutlinePanelProps {
   t: Translate;
@@ -60,22 +61,32 @@ function OutlinePanelView(props: OutlinePanelProps) {
     });
     if (hits.length === 0) return <p className="md-sidebar-status">{t('outline.searchNone')}</p>;
     return (
-      <div className="md-outline" role="list" aria-label={t('outline.aria')}>
-        {hits.map(({ item, match }) =>
+      <VirtualRows
+        className="md-outline"
+        role="list"
+        label={t('outline.aria')}
+        count={hits.length}
+        render={(k) =>
           row(
-            item,
-            INDENT * (outlineLevel(item) - 1),
-            <Highlighted text={item.text} ranges={match.ranges} />,
-          ),
-        )}
-      </div>
+            hits[k].item,
+            INDENT * (outlineLevel(hits[k].item) - 1),
+            <Highlighted text={hits[k].item.text} ranges={hits[k].match.ranges} />,
+          )
+        }
+      />
     );
   }
 
+  // A long document has thousands of headings: only those near the panel's view are drawn.
+  const rows = outlineRows(outline, props.collapsed);
   return (
-    <div className="md-outline" role="tree" aria-label={t('outline.aria')}>
-      {outlineRows(outline, props.collapsed).map(({ item, depth, hasChildren, collapsed }) =>
-        row(
+    <VirtualRows
+      className="md-outline"
+      label={t('outline.aria')}
+      count={rows.length}
+      render={(k) => {
+        const { item, depth, hasChildren, collapsed } = rows[k];
+        return row(
           item,
           INDENT * depth,
           <span>{label(item)}</span>,
@@ -90,8 +101,8 @@ function OutlinePanelView(props: OutlinePanelProps) {
               {collapsed ? '▸' : '▾'}
             </button>
           ) : undefined,
-        ),
-      )}
-    </div>
+        );
+      }}
+    />
   );
 }

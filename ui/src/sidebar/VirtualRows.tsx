@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState, type ReactElement } from 'react';
 
-/** Every tree row is this tall, so a long folder can be drawn a window at a time. */
+/** Every row is this tall, so a long folder or outline can be drawn a window at a time. */
 export const ROW_HEIGHT = 22;
 /** Lists this short are drawn whole. */
 const WINDOWING_FROM = 200;
@@ -24,11 +24,13 @@ export function VirtualRows({
   render,
   className,
   label,
+  role = 'tree',
 }: {
   count: number;
   render(index: number): ReactElement;
   className: string;
   label: string;
+  role?: 'tree' | 'list';
 }) {
   const list = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
@@ -69,7 +71,7 @@ export function VirtualRows({
     <div
       ref={list}
       className={className}
-      role="tree"
+      role={role}
       aria-label={label}
       style={
         windowed
