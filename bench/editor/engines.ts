@@ -1,12 +1,13 @@
 // The two engines the editor benchmark runs in, each as a way to get the application's page with
 // the benchmark script in it: Debian's Chromium (driven by Playwright, the built application served
 // to it) and the real program window (WebKitGTK, driven through WebKitWebDriver).
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import type { Browser, CDPSession, Page } from 'playwright-core';
 import { launchBrowser, startPreviewServer, type RunningServer } from '../../e2e/browser/harness';
 import { Driver, type Session } from '../../e2e/desktop/harness';
 import { keyActions } from '../../e2e/desktop/page-bundle';
 import { benchText, type BenchCase } from './bench-texts';
+import { GcLog } from './gc-log';
 
 export type EngineName = 'Chromium' | 'WebKitGTK';
 
@@ -103,32 +104,14 @@ export async function chromiumEngine(script: string): Promise<Engine> {
   };
 }
 
-/** The web process of the newest program instance the driver started. */
-function webProcessOf(driver: Driver): number | null {
-  let found: { pid: number; start: number } | null = null;
-  for (const started of driver.ownProcesses()) {
-    let name = '';
-    try {
-      name = readFileSync(`/proc/${started.pid}/comm`, 'utf8').trim();
-    } catch {
-      continue;
-    }
-    const start = Number(started.startTime);
-    if (name.startsWith('WebKitWebProces') && (!found || start > found.start))
-      found = { pid: started.pid, start };
-  }
-  return found?.pid ?? null;
-}
-
-function residentBytes(pid: number): number {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  const kb = /^VmRSS:\s+(\d+) kB/m.exec(status);
-  if (!kb) throw new Error(`no VmRSS for process ${pid}`);
-  return Number(kb[1]) * 1024;
-}
-
 export async function webkitEngine(script: string): Promise<Engine> {
-  let driver = await Driver.start();
+  // The collector logs every collection of the page's heaps: how large they are is read from that.
+  const gcLog = new GcLog();
+  const driverOptions = {
+    env: { JSC_logGC: 'basic' },
+    errorLines: (line: string) => gcLog.take(line),
+  };
+  let driver = await Driver.start(driverOptions);
   /** A session; a driver that stopped answering (a session ended mid-call can take it down) is replaced. */
   async function startSession(args: string[]): Promise<Session> {
     try {
@@ -136,13 +119,14 @@ export async function webkitEngine(script: string): Promise<Engine> {
     } catch (error) {
       if (!/ECONNREFUSED|ECONNRESET|no answer/.test(String(error))) throw error;
       await driver.stop().catch(() => undefined);
-      driver = await Driver.start();
+      driver = await Driver.start(driverOptions);
       return driver.session(args);
     }
   }
   async function programPage(args: string[]): Promise<Runner> {
+    // The sessions before this one have ended, and their pages' heaps with them.
+    gcLog.reset();
     const session: Session = await startSession(args);
-    const own = driver;
     try {
       await session.waitFor('return window.__zarvelShell !== undefined', 60000);
       await session.execute(`${script}; return true;`);
@@ -150,7 +134,6 @@ export async function webkitEngine(script: string): Promise<Engine> {
       await session.close().catch(() => undefined);
       throw error;
     }
-    const pid = webProcessOf(own);
     return {
       engine: 'WebKitGTK',
       evaluate: (expression) => session.evaluate(`return await (${expression});`),
@@ -159,15 +142,13 @@ export async function webkitEngine(script: string): Promise<Engine> {
           actions: keyActions(key),
         });
       },
-      // The page's JS heap is not exposed; the web process's resident memory bounds it from above.
-      memory:
-        pid === null
-          ? null
-          : {
-              what: 'web process resident memory (VmRSS; holds the JS heap, not the heap alone)',
-              sample: async () => residentBytes(pid),
-              collect: async () => undefined,
-            },
+      memory: {
+        what: "JS heap of the page (the largest of its JavaScriptCore heaps, read from the collector's log)",
+        // The largest the heaps were since the figure was last read: peaks between two readings
+        // are seen too.
+        sample: async () => gcLog.takeHighest(),
+        collect: async () => undefined,
+      },
       close: () => session.close(),
     };
   }

@@ -177,13 +177,10 @@ function rowsFor(cases: CaseFigures[]): Row[] {
   if (largest) {
     rows.push({
       label: largest.label,
-      goal: `7 peak memory (MB), ${largest.label} (< 1024)`,
-      cell: (f, engine) => {
+      goal: `7 peak JS heap (MB), ${largest.label} (< 1024)`,
+      cell: (f) => {
         const value = n(f?.values.richPeakMemory) / MB;
         const reference = n(f?.values.plainPeakMemory) / MB;
-        // Resident memory holds the JS heap and more: under the limit it decides, over it it cannot.
-        if (engine === 'WebKitGTK')
-          return { value, reference, met: below(value, 1024) ? true : null };
         return { value, reference, met: below(value, 1024) };
       },
     });
@@ -258,7 +255,7 @@ export function printGoalTable(engines: EngineFigures[]): void {
     const method = e.cases.find((c) => c.taskMethod !== null)?.taskMethod;
     const memory = e.cases.find((c) => c.memoryWhat)?.memoryWhat;
     console.log(
-      `  ${e.engine}: 5 ${e.engine === 'Chromium' ? 'is the serialisation against the baseline' : "is the application's save (serialise + the host's write and fsync + taking the new baseline)"}; 6 from ${method === 'longtask' ? "'longtask' entries (0: none over 50 ms)" : method === 'frames' ? "the largest gap between frames, a heartbeat (no 'longtask' entries here)" : 'no figures'}; 7 is ${memory ?? 'not available'}${e.engine === 'WebKitGTK' ? ', so "?" where it exceeds the limit' : ''}.`,
+      `  ${e.engine}: 5 ${e.engine === 'Chromium' ? 'is the serialisation against the baseline' : "is the application's save (serialise + the host's write and fsync + taking the new baseline)"}; 6 from ${method === 'longtask' ? "'longtask' entries (0: none over 50 ms)" : method === 'frames' ? "the largest gap between frames, a heartbeat (no 'longtask' entries here)" : 'no figures'}; 7 is ${memory ?? 'not available'}.`,
     );
   }
 }

@@ -105,6 +105,9 @@ async function endProcesses(processes: StartedProcess[]): Promise<void> {
 export interface DriverOptions {
   /** Extra environment for the driver and so for the program it starts. */
   env?: Record<string, string>;
+  /** Takes what the driver and the programs below it write to their error output, line by
+   *  line; the lines it returns false for are passed on to this process's own. */
+  errorLines?: (line: string) => boolean;
 }
 
 /** A WebKitWebDriver process that starts `zarvel --automation` for each session. */
@@ -158,8 +161,18 @@ export class Driver {
         XDG_CACHE_HOME: join(profile, 'cache'),
         ...options.env,
       },
-      stdio: ['ignore', 'ignore', 'inherit'],
+      stdio: ['ignore', 'ignore', options.errorLines ? 'pipe' : 'inherit'],
     });
+    const take = options.errorLines;
+    if (take && child.stderr) {
+      let rest = '';
+      child.stderr.setEncoding('utf8');
+      child.stderr.on('data', (chunk: string) => {
+        const lines = (rest + chunk).split('\n');
+        rest = lines.pop() ?? '';
+        for (const line of lines) if (!take(line)) process.stderr.write(line + '\n');
+      });
+    }
     const driver = new Driver(child, `http://127.0.0.1:${port}`, profile);
     for (let attempt = 0; attempt < 100; attempt++) {
       try {
