@@ -177,6 +177,14 @@ describe('mirrored selections', () => {
       );
     });
     expect(lines).toEqual(['- one', '- two', '- three']);
+    // Asked again with every key typed, the same lines leave the source editor as it was.
+    const kept = await page.evaluate(() => {
+      const fx = (window as any).fx;
+      const before = fx.source.current.view.state;
+      fx.sync.mirrorRichSelection();
+      return fx.source.current.view.state === before;
+    });
+    expect(kept).toBe(true);
     await page.evaluate(() => (window as any).fx.sync.clearMirrors());
     expect(await page.locator('.source-highlight, .md-mirror-selected').count()).toBe(0);
   });

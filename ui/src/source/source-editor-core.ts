@@ -24,7 +24,13 @@ import {
 import { exactLineBreaks } from './held-text';
 import type { SourceEditorHandle } from './source-editor-handle';
 import { LARGE_BODY_CHARS, largeBodyHighlight } from './large-body-highlight';
-import { findLineRanges, lineMarks, setFindLinesEffect, setMirrorLinesEffect } from './line-marks';
+import {
+  findLineRanges,
+  lineMarks,
+  lineMarksField,
+  setFindLinesEffect,
+  setMirrorLinesEffect,
+} from './line-marks';
 import { lineContinuation, sourceKeys } from './source-keys';
 import { sourceHighlighting, sourceMarkdown } from './source-language';
 import { sourcePhrases, type Translate } from './source-phrases';
@@ -360,7 +366,11 @@ export class SourceEditorCore implements SourceEditorHandle {
 
   /** Marks lines `from`…`to` (1-based) as the mirror of the rich selection; from > to clears. */
   setMirrorLines(from: number, to: number): void {
-    this.view.dispatch({ effects: setMirrorLinesEffect.of(from > to ? null : { from, to }) });
+    const next = from > to ? null : { from, to };
+    // Asked again on every key typed in the rich pane: the same lines cost no update of the view.
+    const now = this.view.state.field(lineMarksField).mirror;
+    if (now === next || (now && next && now.from === next.from && now.to === next.to)) return;
+    this.view.dispatch({ effects: setMirrorLinesEffect.of(next) });
   }
 
   /**
