@@ -119,6 +119,57 @@ describe('opening, editing and saving', () => {
       .toBeGreaterThan(100);
   });
 
+  test('typing in a paragraph redraws the status bar and leaves the rest of the window alone', async () => {
+    const page = await freshApp();
+    await openDocument(page, 'demo.md');
+    const paragraph = page.locator('.md-rich-pane .md-editor > p').first();
+    // Once the status bar shows where the caret is after `typed`, at the paragraph's start.
+    const caretShown = (typed: string) =>
+      expect
+        .poll(async () => {
+          const caret = await shellState<{ line: number; column: number } | null>(page, 's.caret');
+          const text = await paragraph.textContent();
+          const shown = await page.locator('[data-testid=caret]').textContent();
+          return (
+            text?.startsWith(typed) &&
+            caret?.column === typed.length + 1 &&
+            shown === `Ln ${caret.line}, Col ${caret.column}`
+          );
+        })
+        .toBe(true);
+    await paragraph.click({ position: { x: 2, y: 8 } });
+    await page.keyboard.press('Home');
+    await page.keyboard.type('a');
+    await caretShown('a');
+    await page.evaluate(() => {
+      const w = window as unknown as { __changed: Record<string, number> };
+      w.__changed = {};
+      for (const name of ['md-toolbar', 'md-tabs', 'md-sidebar', 'md-status']) {
+        const el = document.querySelector(`.${name}`);
+        if (!el) throw new Error(`no .${name}`);
+        w.__changed[name] = 0;
+        new MutationObserver((list) => (w.__changed[name] += list.length)).observe(el, {
+          subtree: true,
+          childList: true,
+          attributes: true,
+          characterData: true,
+        });
+      }
+    });
+    await page.keyboard.type('bcd');
+    await caretShown('abcd');
+    const changed = await page.evaluate(
+      () => (window as unknown as { __changed: Record<string, number> }).__changed,
+    );
+    expect(changed['md-status']).toBeGreaterThan(0);
+    expect({ ...changed, 'md-status': 0 }).toEqual({
+      'md-toolbar': 0,
+      'md-tabs': 0,
+      'md-sidebar': 0,
+      'md-status': 0,
+    });
+  });
+
   test('browse mode is read-only: typing changes nothing', async () => {
     const page = await freshApp();
     await openDocument(page, 'todo.md');

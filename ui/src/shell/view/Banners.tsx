@@ -11,7 +11,7 @@ const ACTION_KEYS: Record<ConflictAction, string> = {
 
 export function ConflictBanner() {
   const controller = useController();
-  const { conflict } = useShellState();
+  const { conflict } = useShellState('conflict');
   if (!conflict || isAskedAsQuestion(conflict)) return null;
   return (
     <section className="md-banner md-conflict" role="alert" data-conflict={conflict.kind}>
@@ -38,7 +38,7 @@ export function ConflictBanner() {
 
 export function ErrorBanner() {
   const controller = useController();
-  const { banner } = useShellState();
+  const { banner } = useShellState('banner');
   if (!banner) return null;
   return (
     <section className="md-banner md-error" role="alert" data-code={banner.code}>
@@ -62,7 +62,7 @@ export function ErrorBanner() {
 }
 
 export function Toast() {
-  const { toast } = useShellState();
+  const { toast } = useShellState('toast');
   if (!toast) return null;
   return (
     <div className="md-toast" role="status" key={toast.serial}>

@@ -23,7 +23,7 @@ export function referenceRatio(fraction: number, width: number): number {
 
 function ReferencePane(props: { ratio: number; onResize(ratio: number): void }) {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState('tabs', 'reference', 'activeId');
   const tab = state.tabs.find((entry) => entry.id === state.reference);
   if (!tab) return null;
   const body = splitDocumentText(tab.raw, false).body;
@@ -120,7 +120,16 @@ function editMenu(
 
 export function EditorArea() {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState(
+    'activeId',
+    'document',
+    'generation',
+    'mode',
+    'reference',
+    'richInitial',
+    'sourceText',
+    'tabs',
+  );
   const host = hostAdapter();
   const richScroller = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLDivElement>(null);

@@ -20,7 +20,7 @@ export function ageNote(item: RecentItem, now: number, locale: string): string {
 
 export function Landing() {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState('ready', 'recent');
   const locale = useLocale();
   if (!state.ready) return null;
   const now = Date.now();

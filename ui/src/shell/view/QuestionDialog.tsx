@@ -4,7 +4,7 @@ import { message, t, useController, useShellState } from './use-shell';
 /** The one modal question: Escape and a click beside the card give its dismissal. */
 export function QuestionDialog() {
   const controller = useController();
-  const { question } = useShellState();
+  const { question } = useShellState('question');
   const card = useRef<HTMLDivElement>(null);
 
   useEffect(() => {

@@ -12,7 +12,7 @@ import { WorkspaceSidebar } from './WorkspaceSidebar';
 import { documentName, ShellContext, t, useLocale, useShellState } from './use-shell';
 
 function WindowTitle(props: { host: HostAdapter }) {
-  const state = useShellState();
+  const state = useShellState('document');
   const locale = useLocale();
   const document = state.document;
   const title = document ? documentName(document.path) : t('app.productName');
@@ -27,7 +27,7 @@ function WindowTitle(props: { host: HostAdapter }) {
 }
 
 function Layout(props: { host: HostAdapter }) {
-  const state = useShellState();
+  const state = useShellState('environment', 'mode', 'document');
   const locale = useLocale();
   useEffect(() => {
     window.document.documentElement.lang = locale;

@@ -9,7 +9,7 @@ const MODE_KEYS = {
 };
 
 export function StatusBar() {
-  const state = useShellState();
+  const state = useShellState('caret', 'document', 'environment', 'mode', 'status', 'totalLines');
   const locale = useLocale();
   const document = state.document;
   const name = document ? documentName(document.path) : t('app.noFile');

@@ -1,13 +1,14 @@
 import { useRef, useState } from 'react';
 import { displayPath } from '../paths';
 import type { TabRecord } from '../tabs';
+import type { ShellState } from '../shell-controller';
 import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { documentName, t, useController, useShellState } from './use-shell';
 
 function tabMenu(
   controller: ReturnType<typeof useController>,
   tab: TabRecord,
-  state: ReturnType<typeof useShellState>,
+  state: Pick<ShellState, 'activeId' | 'closedHistory' | 'document' | 'tabs'>,
 ): MenuEntry[] {
   const active = tab.id === state.activeId;
   const last = state.tabs[state.tabs.length - 1]?.id === tab.id;
@@ -62,7 +63,7 @@ function tabMenu(
 
 export function TabBar() {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState('activeId', 'closedHistory', 'document', 'tabs');
   const [menu, setMenu] = useState<{ x: number; y: number; tab: TabRecord } | null>(null);
   const dragged = useRef<string | null>(null);
   const list = useRef<HTMLDivElement>(null);

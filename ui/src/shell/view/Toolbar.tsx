@@ -102,7 +102,7 @@ const withHint = (label: string, accel: string) => (accel ? `${label}（${accel}
 
 export function Toolbar() {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState('document', 'mode');
   const document = state.document;
   const plain = !!document?.plainText;
   const formatting = !!document && !plain && (state.mode === 'edit' || state.mode === 'mixed');

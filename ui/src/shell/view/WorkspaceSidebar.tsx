@@ -9,7 +9,14 @@ import { t, useController, useLocale, useShellState } from './use-shell';
 /** The sidebar beside the documents, fed by the shell's workspace and outline. */
 export function WorkspaceSidebar(props: { host: HostAdapter }) {
   const controller = useController();
-  const state = useShellState();
+  const state = useShellState(
+    'caretBlock',
+    'collapsedOutline',
+    'document',
+    'outline',
+    'sidebarRequest',
+    'workspaceRoot',
+  );
   const locale = useLocale();
   // Kept the same from one drawing to the next, so that the outline is drawn only when it changes.
   const toggleOutline = useCallback(
