@@ -89,7 +89,7 @@ export function sourceSelectionToBlocks(
 
 /** The source lines (1-based in the body) of a range of rich blocks, or null. */
 export function richSelectionToLines(
-  entries: readonly BlockIndexEntry[],
+  entries: { readonly [block: number]: BlockIndexEntry | undefined },
   blocks: BlockRange,
   frontmatterLines: number,
 ): LineRange | null {

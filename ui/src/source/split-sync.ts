@@ -8,7 +8,9 @@ import {
   type BlockIndexEntry,
   type CaretAnchor,
 } from '../markdown/line-index';
+import { blockSums, renewedBlockSums } from '../markdown/block-sums';
 import { detectMarkdownStyle, styleKey } from '../markdown/style';
+import type { MarkdownStyle } from '../markdown/types';
 import {
   ScrollEcho,
   clampScrollTop,
@@ -95,22 +97,45 @@ export function createSplitSync(options: SplitSyncOptions): SplitSync {
   let cached: { doc: PMNode; fm: number; key: string; entries: BlockIndexEntry[] } | null = null;
   let indexer: NormalizedLineIndex | null = null;
   let indexerKey = '';
+  let styled: { source: string; style: MarkdownStyle } | null = null;
+  // Lines before each top-level block: renewed from the last document's where it is the same,
+  // since a key press changes one block of a long document.
+  let sums: { doc: PMNode; key: string; starts: Float64Array } | null = null;
   const frames = { rich: 0, source: 0 };
+
+  /** The line index of the file's writing style (looked for in the text once per text). */
+  function lineIndex(): NormalizedLineIndex {
+    const source = options.styleSource();
+    if (styled?.source !== source) styled = { source, style: detectMarkdownStyle(source) };
+    const key = styleKey(styled.style);
+    if (!indexer || indexerKey !== key) {
+      indexer = new NormalizedLineIndex(styled.style);
+      indexerKey = key;
+    }
+    return indexer;
+  }
 
   function entries(): BlockIndexEntry[] {
     const doc = options.rich()?.getDocument();
     if (!doc) return [];
-    const style = detectMarkdownStyle(options.styleSource());
-    const key = styleKey(style);
+    const index = lineIndex();
     const fm = options.frontmatterLines();
-    if (cached && cached.doc === doc && cached.fm === fm && cached.key === key)
+    if (cached && cached.doc === doc && cached.fm === fm && cached.key === index.key)
       return cached.entries;
-    if (!indexer || indexerKey !== key) {
-      indexer = new NormalizedLineIndex(style);
-      indexerKey = key;
-    }
-    cached = { doc, fm, key, entries: indexer.blockIndex(doc, fm) };
+    cached = { doc, fm, key: index.key, entries: index.blockIndex(doc, fm) };
     return cached.entries;
+  }
+
+  /** The block index entry of top-level block `k` alone, without the whole list. */
+  function entryAt(k: number): BlockIndexEntry | undefined {
+    const doc = options.rich()?.getDocument();
+    if (!doc || k < 0 || k >= doc.childCount) return undefined;
+    const index = lineIndex();
+    const measure = (node: PMNode) => index.lineCountOf(node) + 1;
+    if (sums?.key !== index.key) sums = { doc, key: index.key, starts: blockSums(doc, measure) };
+    else if (sums.doc !== doc)
+      sums = { doc, key: index.key, starts: renewedBlockSums(sums.doc, sums.starts, doc, measure) };
+    return index.entryOf(doc, k, 1 + options.frontmatterLines() + sums.starts[k]);
   }
 
   function blockBox(rich: RichPane, scroller: HTMLElement) {
@@ -240,8 +265,13 @@ export function createSplitSync(options: SplitSyncOptions): SplitSync {
       const source = options.source();
       if (!rich || !source || !rich.getDocument()) return;
       const blocks = rich.selectionBlocks();
+      // Asked on every key press: only the entries of the selection's first and last blocks.
       const lines = blocks
-        ? richSelectionToLines(entries(), blocks, options.frontmatterLines())
+        ? richSelectionToLines(
+            { [blocks.from]: entryAt(blocks.from), [blocks.to]: entryAt(blocks.to) },
+            blocks,
+            options.frontmatterLines(),
+          )
         : null;
       if (lines) source.setMirrorLines(lines.startLine, lines.endLine);
       else source.setMirrorLines(1, 0);
@@ -258,6 +288,7 @@ export function createSplitSync(options: SplitSyncOptions): SplitSync {
       if (frames.rich) cancelFrame(frames.rich);
       if (frames.source) cancelFrame(frames.source);
       cached = null;
+      sums = null;
     },
   };
 }
