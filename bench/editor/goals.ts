@@ -1,6 +1,6 @@
 // The long-document goals, each with its measured value, its reference (measured in the same run)
 // and their ratio, for every engine side by side; and each engine's figures in detail.
-import type { CaseFigures } from './measure-case';
+import { WARMUP_KEYS, type CaseFigures } from './measure-case';
 import type { EngineName } from './engines';
 import type { KeySample } from './page-probes';
 
@@ -286,7 +286,7 @@ export function printDetails(e: EngineFigures): void {
     const line = (name: string, keys: KeySample[]) =>
       `${name} ${num(paint(keys, 0.5), 5)} /${num(paint(keys, 0.95), 5)} (work ${num(work(keys, 0.5), 5)}${keys.length < c.plan.keys ? `; ${keys.length} keys` : ''})`;
     console.log(
-      `  ${c.label}: up to ${c.plan.keys} keys each (${c.plan.typingCapMs / 1000} s at most), key→paint p50/p95 ms: ${line('rich editor', c.keys.rich)}  ${line('CodeMirror', c.keys.plain)}`,
+      `  ${c.label}: up to ${c.plan.keys} keys each after ${WARMUP_KEYS} not counted (${c.plan.typingCapMs / 1000} s at most), key→paint p50/p95 ms: ${line('rich editor', c.keys.rich)}  ${line('CodeMirror', c.keys.plain)}`,
     );
     console.log(
       `  ${c.label}: in the application: ${line('split mode', c.keys.split)}  ${line('edit mode', c.keys.app)}; the source pane had the keys ${num(n(c.values.splitSourceAfter), 5)} ms after the last one`,

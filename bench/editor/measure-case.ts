@@ -55,6 +55,25 @@ async function attempt(figures: CaseFigures, what: string, work: () => Promise<v
   }
 }
 
+/** Keys typed first and not counted: the first keys run code the engine has not compiled yet
+ *  (JavaScriptCore takes a few more than V8), which is not what typing on costs. */
+export const WARMUP_KEYS = 10;
+
+/**
+ * Types `WARMUP_KEYS` keys and then the keys, each once the one before has painted, for at most
+ * `capMs` (a slow editor gets fewer keys, not a longer run); what was typed, and the samples of
+ * the keys after the warm-up.
+ */
+async function typeCounted(
+  steps: PageSteps,
+  typed: string,
+  capMs: number,
+): Promise<{ landed: string; samples: KeySample[] }> {
+  const all = typedText(WARMUP_KEYS, typed[0]) + typed;
+  const samples = await typeKeys(steps, all, capMs);
+  return { landed: all.slice(0, samples.length), samples: samples.slice(WARMUP_KEYS) };
+}
+
 /**
  * Types the keys, each once the one before has painted, for at most `capMs` (a slow editor gets
  * fewer keys, not a longer run); the samples of the keys typed.
@@ -130,8 +149,8 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'CodeMirror: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.plain = await typeKeys(s, typed, plan.typingCapMs);
-          const landed = typed.slice(0, figures.keys.plain.length);
+          const { landed, samples } = await typeCounted(s, typed, plan.typingCapMs);
+          figures.keys.plain = samples;
           if (!(await s.run<boolean>('holdsTyped', [landed], SHORT_MS)))
             figures.notes.push('CodeMirror: the typed keys are not in the line with the caret');
         });
@@ -185,8 +204,8 @@ export async function measureCase(
       if (plan.keys > 0)
         await attempt(figures, 'rich editor: typing', async () => {
           await s.run('focusMiddle', [], SHORT_MS);
-          figures.keys.rich = await typeKeys(s, typed, plan.typingCapMs);
-          const landed = typed.slice(0, figures.keys.rich.length);
+          const { landed, samples } = await typeCounted(s, typed, plan.typingCapMs);
+          figures.keys.rich = samples;
           if (!(await s.run<boolean>('holdsTyped', [landed], SHORT_MS)))
             figures.notes.push(
               'rich editor: the typed keys are not in the paragraph with the caret',
@@ -302,16 +321,16 @@ async function measureApp(engine: Engine, plan: CasePlan, budget: Budget, figure
   await inApplication(engine, plan, budget, figures, 'edit mode', async (s) => {
     const typed = typedText(plan.keys, 'y');
     await s.long('app.caretInMiddle', [60000], 65000);
-    figures.keys.app = await typeKeys(s, typed, plan.typingCapMs);
-    const landed = typed.slice(0, figures.keys.app.length);
+    const { landed, samples } = await typeCounted(s, typed, plan.typingCapMs);
+    figures.keys.app = samples;
     if (!(await s.run<boolean>('app.typedInRich', [landed], SHORT_MS)))
       figures.notes.push('edit mode: the typed keys are not in the rich editor');
   });
   await inApplication(engine, plan, budget, figures, 'split mode', async (s, file, folder) => {
     await s.long('app.enterSplit', [OPEN_LIMIT_MS], OPEN_LIMIT_MS + 5000);
     await s.long('app.caretInMiddle', [60000], 65000);
-    figures.keys.split = await typeKeys(s, typedText(plan.keys), plan.typingCapMs);
-    const typed = typedText(figures.keys.split.length);
+    const { landed: typed, samples } = await typeCounted(s, typedText(plan.keys), plan.typingCapMs);
+    figures.keys.split = samples;
     if (!(await s.run<boolean>('app.typedInRich', [typed], SHORT_MS)))
       figures.notes.push('split: the typed keys are not in the rich editor');
     v.splitSourceAfter = await s.long<number>('app.sourceHas', [typed, 30000], 35000);
