@@ -1,6 +1,15 @@
 import { displayPath, formatSize } from '../paths';
 import { documentName, message, t, useLocale, useShellState } from './use-shell';
 
+// Made once per language: the status bar is drawn on every key press, and a number format costs
+// far more to make than to use.
+const byteFormats = new Map<string, Intl.NumberFormat>();
+function formatBytes(bytes: number, locale: string): string {
+  let format = byteFormats.get(locale);
+  if (!format) byteFormats.set(locale, (format = new Intl.NumberFormat(locale)));
+  return format.format(bytes);
+}
+
 const MODE_KEYS = {
   source: 'mode.source',
   mixed: 'mode.mixed',
@@ -54,7 +63,7 @@ export function StatusBar() {
             title={
               size === null
                 ? t('status.sizeUnknown')
-                : t('status.bytes', { bytes: size.toLocaleString(locale) })
+                : t('status.bytes', { bytes: formatBytes(size, locale) })
             }
           >
             {size === null ? '—' : formatSize(size)}
