@@ -23,6 +23,7 @@ import {
   serializeIncremental,
   type Baseline,
 } from '../../ui/src/markdown/index';
+import { afterReading } from '../../ui/src/shell/open-pacing';
 import { SourceEditorCore } from '../../ui/src/source/source-editor-core';
 import { benchText, type BenchCase } from './bench-texts';
 import { Responsiveness, afterPaint, frames } from './page-probes';
@@ -145,7 +146,7 @@ const PARSE_CHECK_MS = 50;
 
 /**
  * Opens the body in the rich editor as the application does (the documents layer builds the
- * baseline, then the editor opens on the same text, focused) and resolves at its first paint.
+ * baseline, then, a frame later for a long text, the editor opens on the same text, focused) and resolves at its first paint.
  * With `watchMs`, the page's responsiveness and the parsing of placeholders are then followed
  * until none is pending (or until `watchMs` has passed), see `parseStatus`.
  */
@@ -158,6 +159,8 @@ export async function openRich(watchMs: number | null) {
   await frames(2);
   const start = performance.now();
   const baseline = buildBaseline(text).baseline;
+  // As the application shows a long text it has read: after a frame.
+  await afterReading(text);
   const core = new RichEditorCore(host, { initialText: text, autoFocus: true }, richFeatures());
   const built = performance.now();
   const painted = await afterPaint();

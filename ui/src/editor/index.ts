@@ -2,6 +2,7 @@ export { RichEditor } from './RichEditor';
 export type { RichEditorHandle, SourceMap } from './core/handle';
 export type { EditorMode, RichEditorProps } from './core/props';
 export { RichEditorCore } from './core/rich-editor-core';
+export { afterNextPaint } from './core/after-next-paint';
 export { HISTORY_DEPTH } from './history/history-feature';
 export type { CaretAnchor } from './layout/caret-anchor';
 export type { BlockRange } from './layout/mirror-blocks';

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { setCurrentLocale } from '../settings/translate';
 import { shellFixture, type Fixture } from './shell-fixture.test-support';
 import { FLUSH_MS, SYNC_MS, TOAST_MS } from './shell-controller';
+import { PACED_OPEN_CHARS } from './open-pacing';
 
 const NOTES = '# Notes\n\nFirst paragraph.\n\nSecond paragraph.\n';
 const MB = 1048576;
@@ -76,6 +77,32 @@ describe('opening', () => {
     await answer(fixture, 'tooLarge', 'cancel');
     expect(await opening).toBe(false);
     expect(state(fixture)).toMatchObject({ document: null, banner: null, tabs: [] });
+  });
+
+  test('a long text is shown in a task after a frame, not in the one that read it', async () => {
+    const paragraph = 'A paragraph of a long text, read first and shown a frame later.\n\n';
+    const long = '# Long\n\n' + paragraph.repeat(Math.ceil(PACED_OPEN_CHARS / paragraph.length));
+    const fixture = shellFixture({ 'long.md': long, 'short.md': NOTES });
+    // What was shown when each frame was asked for.
+    const shownAtFrame: (string | null)[] = [];
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
+      shownAtFrame.push(state(fixture).document?.path ?? null);
+      return frames.push(callback);
+    });
+    vi.stubGlobal('cancelAnimationFrame', () => undefined);
+    try {
+      await opened(fixture, 'short.md');
+      expect(frames).toHaveLength(0);
+      const opening = fixture.shell.open('long.md');
+      await vi.waitFor(() => expect(frames).toHaveLength(1));
+      frames[0](0);
+      expect(await opening).toBe(true);
+      expect(shownAtFrame).toEqual(['short.md']);
+      expect(state(fixture).document?.path).toBe('long.md');
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   test('a missing file goes to the error banner and leaves the previous document', async () => {

@@ -44,6 +44,7 @@ import {
   type ActiveDocument,
   type RichTextSource,
 } from './document';
+import { afterReading } from './open-pacing';
 import { resolveLink, type LinkTarget } from './links';
 import {
   INITIAL_WORKSPACE,
@@ -807,6 +808,9 @@ export class ShellController {
       const file = await this.readWithinLimit(path);
       if (!file) return false;
       const { document, parseFailed } = loadDocument(path, file.content, file.mtime, file.size);
+      await afterReading(document.draft.body);
+      // Shown meanwhile, by another request for it.
+      if (samePath(this.state.document?.path ?? null, path)) return true;
       let tabs = this.state.tabs;
       let id: string;
       const reuse = isReplaceable(this.state.document) && this.state.activeId !== null;

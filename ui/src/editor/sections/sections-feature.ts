@@ -28,6 +28,7 @@ import {
 import type { EditorContext, EditorFeature, FeatureFactory } from '../core/feature';
 import { blockStarts } from '../core/block-starts';
 import { catchUpWithPage } from '../core/dom-catch-up';
+import { afterNextPaint, type PaintWait } from '../core/after-next-paint';
 import { scrollingAncestor } from '../layout/block-geometry';
 import {
   blockAtMiddle,
@@ -96,7 +97,7 @@ export interface SectionsOptions {
   workers?: number;
 }
 
-type IdleHandle = { cancel(): void };
+type IdleHandle = PaintWait;
 
 type IdleWindow = Window & {
   requestIdleCallback?: (
@@ -110,33 +111,6 @@ const hasIdleCallbacks = () => {
   const w = window as IdleWindow;
   return typeof w.requestIdleCallback === 'function' && typeof w.cancelIdleCallback === 'function';
 };
-
-/**
- * Runs `run` in the task after the next painted frame, or after `limitMs` when no frame comes (a
- * hidden page draws none). Where the browser has no idle callbacks (WebKit), work chained on timers
- * keeps it from drawing frames: one slice after each frame leaves the rest of the frame to it.
- */
-function afterNextPaint(run: () => void, limitMs: number): IdleHandle {
-  let frame = 0;
-  let afterFrame: ReturnType<typeof setTimeout> | null = null;
-  const cancel = () => {
-    if (frame) cancelAnimationFrame(frame);
-    if (afterFrame !== null) clearTimeout(afterFrame);
-    clearTimeout(fallback);
-  };
-  const go = () => {
-    cancel();
-    run();
-  };
-  // The frame callback runs before the paint; the task after it, once the frame is painted.
-  if (typeof requestAnimationFrame === 'function')
-    frame = requestAnimationFrame(() => {
-      frame = 0;
-      afterFrame = setTimeout(go, 0);
-    });
-  const fallback = setTimeout(go, limitMs);
-  return { cancel };
-}
 
 function whenIdle(run: (budgetMs: number) => void): IdleHandle {
   if (hasIdleCallbacks()) {
