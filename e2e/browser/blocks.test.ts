@@ -339,6 +339,28 @@ describe('the table toolbar', () => {
     expect(await cells()).toEqual(expected);
   });
 
+  test('typing outside a table leaves the table as it is drawn', async () => {
+    await open(`Before the table.\n\n${TABLE}\nAfter the table.\n`);
+    await page.locator('.md-editor > p', { hasText: 'After' }).click();
+    await page.keyboard.press('End');
+    await page.evaluate(() => {
+      const w = window as unknown as { __tableWrites: number };
+      w.__tableWrites = 0;
+      new MutationObserver((list) => (w.__tableWrites += list.length)).observe(
+        document.querySelector('.md-table-wrap')!,
+        { subtree: true, attributes: true, childList: true },
+      );
+    });
+    await page.keyboard.type('abc');
+    const written = await page.evaluate(
+      () => (window as unknown as { __tableWrites: number }).__tableWrites,
+    );
+    expect(await page.locator('.md-editor > p', { hasText: 'After' }).textContent()).toBe(
+      'After the table.abc',
+    );
+    expect(written).toBe(0);
+  });
+
   test('entries that cannot apply are disabled', async () => {
     await open(TABLE);
     await inCell('a');

@@ -53,6 +53,7 @@ export function tableView(
   const t = env.editor.translate;
   const dom = el('div', 'md-table-wrap');
   dom.dataset.active = 'off';
+  let active = false;
   const bar = island(
     el('div', 'md-table-bar', { role: 'toolbar', 'aria-label': t('table.toolbar') }),
   );
@@ -131,7 +132,8 @@ export function tableView(
   // ---- popups ----
 
   const closePopup = () => {
-    popup?.remove();
+    if (!popup) return;
+    popup.remove();
     popup = null;
     sizeBtn.setAttribute('aria-expanded', 'false');
     menuBtn.setAttribute('aria-expanded', 'false');
@@ -238,7 +240,10 @@ export function tableView(
 
   const showAlign = () => {
     const align = currentAlign();
-    for (const [a, b] of aligns) b.setAttribute('aria-pressed', String(a === align));
+    for (const [a, b] of aligns) {
+      const pressed = String(a === align);
+      if (b.getAttribute('aria-pressed') !== pressed) b.setAttribute('aria-pressed', pressed);
+    }
   };
 
   return {
@@ -252,7 +257,12 @@ export function tableView(
     selectionAt(anchor) {
       const at = getPos();
       const inside = at !== undefined && anchor > at && anchor < at + node.nodeSize;
-      dom.dataset.active = inside ? 'on' : 'off';
+      // Asked after every change of every table drawn: what stays the same is not written again
+      // (each write has the browser style and paint the table anew).
+      if (inside !== active) {
+        active = inside;
+        dom.dataset.active = inside ? 'on' : 'off';
+      }
       if (inside) showAlign();
       else closePopup();
     },
