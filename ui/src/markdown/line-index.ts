@@ -64,6 +64,10 @@ export class NormalizedLineIndex {
     return count;
   }
 
+  /** The lines `node` takes in the text: its own and the blank one that parts it from the next;
+   *  summed over the blocks before one, they give where it starts. */
+  linesTaken = (node: PMNode): number => this.lineCountOf(node) + 1;
+
   /** The entry of block `k` of `doc`, which starts at `startLine`. */
   entryOf(doc: PMNode, k: number, startLine: number): BlockIndexEntry {
     const node = doc.child(k);

@@ -137,7 +137,6 @@ function renewedOutline(
  *  last document's. */
 function sumsOf(doc: PMNode, index: NormalizedLineIndex | null): DocumentSums {
   const before = last;
-  const lineMeasure = (node: PMNode) => index!.lineCountOf(node) + 1;
   let sums: DocumentSums;
   if (before?.doc === doc) sums = before;
   else if (before) {
@@ -154,10 +153,13 @@ function sumsOf(doc: PMNode, index: NormalizedLineIndex | null): DocumentSums {
       doc,
       wholeStarts,
       outline: renewedOutline(before, doc, changed, wholeStarts),
-      lines: lines && {
-        key: lines.key,
-        starts: renewedBlockSums(before.doc, lines.starts, doc, lineMeasure, changed),
-      },
+      lines:
+        lines && index
+          ? {
+              key: lines.key,
+              starts: renewedBlockSums(before.doc, lines.starts, doc, index.linesTaken, changed),
+            }
+          : null,
     };
   } else
     sums = {
@@ -167,7 +169,7 @@ function sumsOf(doc: PMNode, index: NormalizedLineIndex | null): DocumentSums {
       lines: null,
     };
   if (index && sums.lines?.key !== index.key)
-    sums.lines = { key: index.key, starts: blockSums(doc, lineMeasure) };
+    sums.lines = { key: index.key, starts: blockSums(doc, index.linesTaken) };
   last = sums;
   return sums;
 }

@@ -131,10 +131,14 @@ export function createSplitSync(options: SplitSyncOptions): SplitSync {
     const doc = options.rich()?.getDocument();
     if (!doc || k < 0 || k >= doc.childCount) return undefined;
     const index = lineIndex();
-    const measure = (node: PMNode) => index.lineCountOf(node) + 1;
-    if (sums?.key !== index.key) sums = { doc, key: index.key, starts: blockSums(doc, measure) };
+    if (sums?.key !== index.key)
+      sums = { doc, key: index.key, starts: blockSums(doc, index.linesTaken) };
     else if (sums.doc !== doc)
-      sums = { doc, key: index.key, starts: renewedBlockSums(sums.doc, sums.starts, doc, measure) };
+      sums = {
+        doc,
+        key: index.key,
+        starts: renewedBlockSums(sums.doc, sums.starts, doc, index.linesTaken),
+      };
     return index.entryOf(doc, k, 1 + options.frontmatterLines() + sums.starts[k]);
   }
 
