@@ -144,3 +144,30 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
   expect(from).toBeGreaterThan(ORIGINAL.length / 4);
   expect(from).toBeLessThan((ORIGINAL.length * 3) / 4);
 }, 300000);
+
+test('dragged to its very end, the document shows its last block at the bottom of the pane', async () => {
+  // Far parts are drawn there at last, a little higher or lower than their estimates: the pane is
+  // kept at the end all the same, as it would be for a short document.
+  await session.execute(`
+    let el = document.querySelector('.md-rich-pane .ProseMirror');
+    while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+      el = el.parentElement;
+    window.__largeScroller = el;
+    el.scrollTop = el.scrollHeight;`);
+  const atEnd = `
+    const el = window.__largeScroller;
+    const last = document.querySelector('.md-rich-pane .ProseMirror').lastElementChild;
+    const box = el.getBoundingClientRect();
+    const r = last.getBoundingClientRect();
+    return JSON.stringify({ end: el.scrollTop + el.clientHeight >= el.scrollHeight - 2,
+      drawn: !last.classList.contains('md-block-placeholder') && !last.matches('pre.md-source-section'),
+      shown: r.height > 0 && r.bottom <= box.bottom + 1 && r.bottom > box.top });`;
+  await session
+    .waitFor(
+      `const s = JSON.parse((() => { ${atEnd} })()); return s.end && s.drawn && s.shown;`,
+      30000,
+    )
+    .catch(async (error) => {
+      throw new Error(`${String(error)}: ${String(await session.execute(atEnd))}`);
+    });
+}, 60000);
