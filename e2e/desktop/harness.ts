@@ -322,6 +322,20 @@ export class Session {
   }
 
   async screenshot(): Promise<Buffer> {
+    // The driver's screenshot waits for the window's next drawing, and a page drawn on the
+    // processor draws only what changed: a still page would never give it one. A pixel no one can
+    // see is changed for a moment, so that there is a drawing to take.
+    await this.execute(`
+      const dot = document.createElement('div');
+      dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;background:rgba(0,0,0,0)';
+      document.documentElement.append(dot);
+      let frames = 0;
+      const step = () => {
+        dot.style.background = frames % 2 ? 'rgba(0,0,0,0)' : 'rgba(0,0,0,0.004)';
+        if (++frames < 30) setTimeout(() => requestAnimationFrame(step), 30);
+        else dot.remove();
+      };
+      setTimeout(() => requestAnimationFrame(step), 30);`);
     return Buffer.from(
       await this.driver.request('GET', `/session/${this.id}/screenshot`),
       'base64',

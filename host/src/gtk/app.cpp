@@ -5,6 +5,7 @@
 
 #include "commands/fs/path_authorization.h"
 #include "gtk/ui_scheme.h"
+#include "lib/page_rendering.h"
 #include "lib/product.h"
 #include "lib/startup.h"
 
@@ -95,6 +96,9 @@ WebKitWebView* App::create_view() {
   webkit_settings_set_enable_write_console_messages_to_stdout(
       settings, g_getenv("ZARVEL_CONSOLE") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (choose_page_rendering("/dev/dri", g_getenv("ZARVEL_RENDERING")) == PageRendering::Processor)
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   bridge_->add_view(view);
   return view;
 }
