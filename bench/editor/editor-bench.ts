@@ -56,12 +56,29 @@ function plans(engine: EngineName): CasePlan[] {
   }));
 }
 
+/** How the program draws its pages on this machine: by the rule it follows itself (a graphics
+ *  render node, unless ZARVEL_RENDERING says otherwise). */
+function programDrawing(): string {
+  const asked = process.env.ZARVEL_RENDERING;
+  let node = false;
+  try {
+    node = readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+  } catch {
+    node = false;
+  }
+  const card = asked === 'gpu' || (asked !== 'cpu' && node);
+  return card
+    ? 'pages drawn through the graphics card'
+    : `pages drawn on the processor (${asked === 'cpu' ? 'ZARVEL_RENDERING=cpu' : 'no graphics render node'})`;
+}
+
 async function measureEngine(
   name: EngineName,
   start: (script: string) => Promise<Engine>,
   script: string,
 ): Promise<EngineFigures> {
   const figures: EngineFigures = { engine: name, cases: [], page: null, failure: null };
+  if (name === 'WebKitGTK') figures.drawing = programDrawing();
   const began = Date.now();
   let engine: Engine;
   try {

@@ -8,6 +8,8 @@ export interface EngineFigures {
   engine: EngineName;
   cases: CaseFigures[];
   page: { width: number; height: number; idleCallbacks: boolean } | null;
+  /** How the program window draws its pages, as it chooses them (none for Chromium). */
+  drawing?: string;
   /** Why the engine gave no figures at all. */
   failure: string | null;
 }
@@ -265,7 +267,8 @@ export function printDetails(e: EngineFigures): void {
   const page = e.page
     ? `page ${e.page.width}×${e.page.height}, idle callbacks ${e.page.idleCallbacks ? 'yes' : 'no'}`
     : 'page ?';
-  console.log(`\n${e.engine} (${page})${e.failure ? `: no figures, ${e.failure}` : ''}`);
+  const drawing = e.drawing ? `, ${e.drawing}` : '';
+  console.log(`\n${e.engine} (${page}${drawing})${e.failure ? `: no figures, ${e.failure}` : ''}`);
   if (e.cases.length === 0) return;
   console.log(
     '  rich open: first opening in the page; jump open: a second one, then the middle and the end;',
