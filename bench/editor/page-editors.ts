@@ -20,10 +20,11 @@ import {
   isRun,
   parseWorkerAt,
   pendingPlaceholders,
+  prepareLongText,
   serializeIncremental,
   type Baseline,
 } from '../../ui/src/markdown/index';
-import { afterReading } from '../../ui/src/shell/open-pacing';
+import { afterPreparing, afterReading } from '../../ui/src/shell/open-pacing';
 import { SourceEditorCore } from '../../ui/src/source/source-editor-core';
 import { benchText, type BenchCase } from './bench-texts';
 import { Responsiveness, afterPaint, frames } from './page-probes';
@@ -158,8 +159,10 @@ export async function openRich(watchMs: number | null) {
   probe?.start();
   await frames(2);
   const start = performance.now();
+  // As the application makes a document of a long text it has read, and shows it: its walk through
+  // the whole text between two frames, then the baseline, then the editor after a frame.
+  await afterPreparing(text, prepareLongText);
   const baseline = buildBaseline(text).baseline;
-  // As the application shows a long text it has read: after a frame.
   await afterReading(text);
   const core = new RichEditorCore(host, { initialText: text, autoFocus: true }, richFeatures());
   const built = performance.now();

@@ -30,6 +30,7 @@ export {
   expandSection,
   isPendingSection,
   lazyBaseline,
+  prepareLongText,
   pendingUnitText,
   LAZY_MIN_CHARS,
   SLICE_INDEX_CHARS,

@@ -15,6 +15,7 @@ import {
   lazyBaseline,
   lazyUnits,
   LAZY_MIN_CHARS,
+  prepareLongText,
   UNIT_PARSE_LIMIT_CHARS,
 } from './lazy-sections';
 import { commonmarkExamples } from './conformance-support';
@@ -276,6 +277,27 @@ describe('long texts opened with placeholders', () => {
     ],
     ['with definitions and CRLF line breaks', () => definitionsEverywhere().replace(/\n/g, '\r\n')],
   ])('%s', (_, make) => equivalent(make()));
+
+  test.each([
+    ['generated notes', () => generateBody(LAZY_MIN_CHARS * 2, { footnoteDefinitions: false })],
+    ['definitions everywhere', definitionsEverywhere],
+  ])('with %s, cut ahead, opens as when cut with its baseline, and only that text', (_, make) => {
+    const body = make();
+    const other = `${body}\n\n# One more\n\nNaming [Alpha] and [^long].\n`;
+    const fresh = lazy(body);
+    const otherFresh = lazy(other);
+    prepareLongText(body);
+    const ahead = lazy(body);
+    expect(ahead.doc.eq(fresh.doc)).toBe(true);
+    sameBaseline(ahead.baseline, fresh.baseline);
+    expect(expandAllSections(ahead.doc).eq(expandAllSections(fresh.doc))).toBe(true);
+    // What was cut ahead is used once, and never for another text.
+    expect(lazy(body).doc.eq(fresh.doc)).toBe(true);
+    prepareLongText(body);
+    const opened = lazy(other);
+    expect(opened.doc.eq(otherFresh.doc)).toBe(true);
+    expect(expandAllSections(opened.doc).eq(expandAllSections(otherFresh.doc))).toBe(true);
+  });
 
   test.each([
     [

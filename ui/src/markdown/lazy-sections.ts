@@ -336,14 +336,32 @@ function placeholder(body: string, unit: Unit): { node: PMNode; span: BlockSpan 
   };
 }
 
+/** The cut of the body last prepared, until the baseline of that body takes it. */
+let prepared: { body: string; units: Unit[] | null; plan: DefinitionPlan | null } | null = null;
+
+/**
+ * Cuts a long body into units and finds its definition candidates ahead of `lazyBaseline`, which then
+ * only parses the units near the top: both walk the whole text, and a text with many definitions
+ * took them together longer than the window may stop answering for. Nothing for a short body.
+ */
+export function prepareLongText(body: string): void {
+  prepared = null;
+  if (body.length < LAZY_MIN_CHARS) return;
+  const units = lazyUnits(body);
+  prepared = { body, units, plan: units ? newPlan(body, units) : null };
+}
+
 /**
  * The baseline and document of a long body: the units near the top parsed, the others as placeholders;
  * null when the body is parsed whole. Throws when a unit near the top cannot be parsed.
  */
 export function lazyBaseline(body: string): { baseline: Baseline; doc: PMNode } | null {
-  const units = lazyUnits(body);
+  // A plan is taken once: parsing and indexing change it.
+  const ready = prepared !== null && prepared.body === body ? prepared : null;
+  prepared = null;
+  const units = ready ? ready.units : lazyUnits(body);
   if (!units) return null;
-  const plan = newPlan(body, units);
+  const plan = ready?.plan ?? newPlan(body, units);
   if (definitionsMayOverlap(plan)) return null;
   const blocks: PMNode[] = [];
   const spans: BlockSpan[] = [];

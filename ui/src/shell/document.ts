@@ -7,6 +7,7 @@ import {
   detectMarkdownStyle,
   frontMatterLineCount,
   holdsFarParts,
+  prepareLongText,
   serializeIncremental,
   splitFrontMatter,
   type Baseline,
@@ -42,6 +43,12 @@ const EMPTY_BASELINE = (body: string): Baseline => ({ body, spans: [], blocks: [
 /** Splits a file's text: plain text is all body, Markdown loses its front matter to the draft. */
 export function splitDocumentText(content: string, plainText: boolean): DraftText {
   return plainText ? { frontmatter: null, body: content } : splitFrontMatter(content);
+}
+
+/** Does ahead, in a task of its own, the part of `loadDocument` for `content` that walks a long
+ *  text whole (see `prepareLongText`). */
+export function prepareToLoad(path: string | null, content: string): void {
+  if (!isPlainTextPath(path)) prepareLongText(splitDocumentText(content, false).body);
 }
 
 /** The document for a text read from disk (or just written), clean. */

@@ -79,7 +79,7 @@ describe('opening', () => {
     expect(state(fixture)).toMatchObject({ document: null, banner: null, tabs: [] });
   });
 
-  test('a long text is shown in a task after a frame, not in the one that read it', async () => {
+  test('a long text is walked, made a document and shown in tasks of their own, each after a frame', async () => {
     const paragraph = 'A paragraph of a long text, read first and shown a frame later.\n\n';
     const long = '# Long\n\n' + paragraph.repeat(Math.ceil(PACED_OPEN_CHARS / paragraph.length));
     const fixture = shellFixture({ 'long.md': long, 'short.md': NOTES });
@@ -95,10 +95,16 @@ describe('opening', () => {
       await opened(fixture, 'short.md');
       expect(frames).toHaveLength(0);
       const opening = fixture.shell.open('long.md');
-      await vi.waitFor(() => expect(frames).toHaveLength(1));
-      frames[0](0);
+      let done = false;
+      void opening.then(() => (done = true));
+      // Every frame asked for is given, until the text is shown.
+      for (let k = 0; !done; k++) {
+        await vi.waitFor(() => expect(frames.length > k || done).toBe(true));
+        if (frames.length > k) frames[k](0);
+      }
       expect(await opening).toBe(true);
-      expect(shownAtFrame).toEqual(['short.md']);
+      // Read, then walked whole, then made a document: a frame before each of the next steps.
+      expect(shownAtFrame).toEqual(['short.md', 'short.md', 'short.md']);
       expect(state(fixture).document?.path).toBe('long.md');
     } finally {
       vi.unstubAllGlobals();

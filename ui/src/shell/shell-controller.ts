@@ -38,13 +38,14 @@ import {
   lineCount,
   loadDocument,
   markDirty,
+  prepareToLoad,
   serializeRich,
   textToWrite,
   untitledDocument,
   type ActiveDocument,
   type RichTextSource,
 } from './document';
-import { afterReading } from './open-pacing';
+import { afterPreparing, afterReading } from './open-pacing';
 import { resolveLink, type LinkTarget } from './links';
 import {
   INITIAL_WORKSPACE,
@@ -807,6 +808,7 @@ export class ShellController {
       }
       const file = await this.readWithinLimit(path);
       if (!file) return false;
+      await afterPreparing(file.content, (text) => prepareToLoad(path, text));
       const { document, parseFailed } = loadDocument(path, file.content, file.mtime, file.size);
       await afterReading(document.draft.body);
       // Shown meanwhile, by another request for it.
