@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/fs/path_authorization.h"
 #include "lib/host_context.h"
 
 extern char **environ;
@@ -185,6 +186,9 @@ int main(int argc, char **argv) {
   zarvel::HostContext context{states, sink};
   zarvel::Dispatcher dispatcher;
   zarvel::register_commands(dispatcher, context);
+  // The work folder is handed over as one given on the command line or chosen
+  // in a dialog: the page may declare only what it was handed.
+  zarvel::hand_to_page(states.get<zarvel::AllowedPaths>(), work.string());
   check(dispatcher.call("authorize_path", {{"path", work.string()}}).ok(),
         "authorize");
 
