@@ -34,6 +34,14 @@ function call(method: string, path: string, body?: unknown): Promise<any> {
   return driver.request(method, `/session/${session.id}${path}`, body);
 }
 
+/** Page code for the element that scrolls the rich pane. */
+const SCROLLER = `(() => {
+  let el = document.querySelector('.md-rich-pane .ProseMirror');
+  while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
+    el = el.parentElement;
+  return el;
+})()`;
+
 async function keys(actions: { type: string; value: string }[]): Promise<void> {
   await call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   await call('DELETE', '/actions');
@@ -53,9 +61,7 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
     120000,
   );
   await session.execute(`
-    let el = document.querySelector('.md-rich-pane .ProseMirror');
-    while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
-      el = el.parentElement;
+    const el = ${SCROLLER};
     el.scrollTop = (el.scrollHeight - el.clientHeight) / 2;`);
   // A parsed paragraph near the viewport is brought to its middle and gets the caret, found and
   // placed in one step: parts above it may still be parsed (what the user sees stays in place). The
@@ -83,9 +89,7 @@ test('a 20 MB document is edited in the middle and saved with only that paragrap
            return false;
          }
        }
-       let el = pane;
-       while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
-         el = el.parentElement;
+       const el = ${SCROLLER};
        el.scrollTop += 120;
        return false;`,
       60000,
@@ -149,9 +153,7 @@ test('dragged to its very end, the document shows its last block at the bottom o
   // Far parts are drawn there at last, a little higher or lower than their estimates: the pane is
   // kept at the end all the same, as it would be for a short document.
   await session.execute(`
-    let el = document.querySelector('.md-rich-pane .ProseMirror');
-    while (el && !(el.scrollHeight > el.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(el).overflowY)))
-      el = el.parentElement;
+    const el = ${SCROLLER};
     window.__largeScroller = el;
     el.scrollTop = el.scrollHeight;`);
   const atEnd = `
