@@ -176,6 +176,16 @@ function rowsFor(cases: CaseFigures[]): Row[] {
       },
     });
   }
+  for (const c of cases) {
+    rows.push({
+      label: c.label,
+      goal: `6 longest task, jumps to the middle and the end, ${c.label} (< 100)`,
+      cell: (f) => {
+        const value = n(f?.values.jumpLongestTask);
+        return { value, reference: n(f?.values.plainLongestTask), met: below(value, 100) };
+      },
+    });
+  }
   if (largest) {
     rows.push({
       label: largest.label,

@@ -35,6 +35,8 @@ export interface CaseFigures {
 
 const OPEN_LIMIT_MS = 90000;
 const JUMP_LIMIT_MS = 15000;
+/** How long the page is watched after the last jump, while the parts around it are drawn. */
+const JUMP_SETTLE_MS = 1500;
 const KEY_LIMIT_MS = 15000;
 const SHORT_MS = 20000;
 
@@ -219,10 +221,16 @@ export async function measureCase(
           firstPaint: number;
           middle: { wait: number };
           end: { wait: number };
-        }>('openRichAndJump', [JUMP_LIMIT_MS], OPEN_LIMIT_MS + 2 * JUMP_LIMIT_MS);
+          longestTask: number;
+        }>(
+          'openRichAndJump',
+          [JUMP_LIMIT_MS, JUMP_SETTLE_MS],
+          OPEN_LIMIT_MS + 2 * JUMP_LIMIT_MS + JUMP_SETTLE_MS,
+        );
         v.jumpOpen = jumped.firstPaint;
         v.jumpMiddle = jumped.middle.wait;
         v.jumpEnd = jumped.end.wait;
+        v.jumpLongestTask = jumped.longestTask;
       });
 
       // In the editor the jumps left open: the edit is the only one it has had.

@@ -82,6 +82,19 @@ export async function enterSplit(limitMs: number): Promise<boolean> {
 }
 
 /**
+ * The text node at a point of the page. The range WebKit answers with is live until collected, and
+ * one left inside a block that later leaves the page slows every change to the editor's blocks: it
+ * is moved out of the document's body before it is dropped.
+ */
+function textNodeAt(x: number, y: number): Text | null {
+  const range = document.caretRangeFromPoint(x, y);
+  const node = range?.startContainer ?? null;
+  range?.setStart(document, 0);
+  range?.collapse(true);
+  return node?.nodeType === Node.TEXT_NODE ? (node as Text) : null;
+}
+
+/**
  * Scrolls the rich pane to the middle of the document and puts the caret into the text of a parsed
  * paragraph in view (paragraphs of a narrow pane are taller than it: any point inside one will do,
  * in a quote or a list too), found and placed in one step, since parts above it may still be parsed
@@ -94,12 +107,8 @@ export async function caretInMiddle(limitMs: number): Promise<boolean> {
     () => {
       const box = pane.getBoundingClientRect();
       for (let k = 2; k <= 8; k++) {
-        const range = document.caretRangeFromPoint(
-          box.left + box.width / 2,
-          box.top + (box.height * k) / 10,
-        );
-        const node = range?.startContainer;
-        if (!range || !node || node.nodeType !== Node.TEXT_NODE) continue;
+        const node = textNodeAt(box.left + box.width / 2, box.top + (box.height * k) / 10);
+        if (!node) continue;
         const paragraph = node.parentElement?.closest('.md-rich-pane .ProseMirror p');
         if (!paragraph || paragraph.closest('.md-source-section')) continue;
         // Inside its text, never at the end of a paragraph, where a typed space would not count.

@@ -267,12 +267,20 @@ async function jump(fraction: number, limitMs: number) {
   }
 }
 
-/** Opens the rich editor and, right after its first paint, jumps to the middle and then to the end. */
-export async function openRichAndJump(limitMs: number) {
+/**
+ * Opens the rich editor and, right after its first paint, jumps to the middle and then to the end;
+ * the page's responsiveness is followed from the first jump until `settleMs` after the last, while
+ * the parts around each landing are drawn and parsed.
+ */
+export async function openRichAndJump(limitMs: number, settleMs: number) {
   const opened = await openRich(null);
+  const probe = new Responsiveness();
+  probe.start();
   const middle = await jump(0.5, limitMs);
   const end = await jump(1, limitMs);
-  return { ...opened, middle, end };
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  const { longestTask } = probe.stop();
+  return { ...opened, middle, end, longestTask };
 }
 
 /**

@@ -75,18 +75,26 @@ describe('rendered blocks', () => {
   });
 
   test('code is coloured through custom highlights over the block text', async () => {
+    // The texts a highlight covers, and whether all its ranges are static: live ones would stay
+    // registered with the page until collected, and slow every change to the editor's blocks.
+    const covered = (name: string) =>
+      page.evaluate((name) => {
+        const ranges = [...((CSS as any).highlights.get(name) ?? [])] as AbstractRange[];
+        const texts = ranges.map((r) => {
+          const live = document.createRange();
+          live.setStart(r.startContainer, r.startOffset);
+          live.setEnd(r.endContainer, r.endOffset);
+          return live.toString();
+        });
+        return { texts, allStatic: ranges.every((r) => r instanceof StaticRange) };
+      }, name);
     await expect
-      .poll(() =>
-        page.evaluate(() => {
-          const hl = (CSS as any).highlights.get('md-hl-keyword');
-          return hl ? [...hl].map((r: Range) => r.toString()) : [];
-        }),
-      )
+      .poll(async () => (await covered('md-hl-keyword')).texts)
       .toEqual(expect.arrayContaining(['function', 'return']));
-    const comment = await page.evaluate(() =>
-      [...((CSS as any).highlights.get('md-hl-comment') ?? [])].map((r: Range) => r.toString()),
-    );
-    expect(comment).toContain('// say hello');
+    expect((await covered('md-hl-keyword')).allStatic).toBe(true);
+    const comment = await covered('md-hl-comment');
+    expect(comment.texts).toContain('// say hello');
+    expect(comment.allStatic).toBe(true);
   });
 
   test('raw nodes show their previews and hints', async () => {

@@ -42,6 +42,21 @@ export function isBlockElement(el: Element): boolean {
 }
 
 /**
+ * One range per document, reused: a range made per read would stay live until
+ * collected, and once its block left the page every change to the editor's
+ * children would make the engine recount its position.
+ */
+const scratchRanges = new WeakMap<Document, Range>();
+function scratchRange(doc: Document): Range {
+  let range = scratchRanges.get(doc);
+  if (!range) {
+    range = doc.createRange();
+    scratchRanges.set(doc, range);
+  }
+  return range;
+}
+
+/**
  * Reads the caret anchor from the DOM selection: the block holding its
  * focus, the line breaks before it in that block and the text of its line.
  */
@@ -57,7 +72,7 @@ export function caretAnchorFromDom(
   const blockIndex = indexOfBlock(block);
   if (blockIndex < 0) return null;
 
-  const range = doc.createRange();
+  const range = scratchRange(doc);
   range.setStart(block, 0);
   try {
     range.setEnd(selection.focusNode, selection.focusOffset);

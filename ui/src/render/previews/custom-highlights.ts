@@ -1,6 +1,14 @@
 /**
  * Code colours without extra DOM: each code block owns a slot of ranges,
  * and the page-wide highlight "md-hl-" + kind is rebuilt from all slots.
+ *
+ * The ranges are static. A live range stays registered with the document
+ * until it is collected, and when the block it lies in leaves the page its
+ * ends move up to the editor's root: from then on every block added to or
+ * removed from the root makes the engine recount the position of each such
+ * range among thousands of siblings. WebKit spent most of a second that way
+ * after a jump into a long document. A block's tokens are redone after every
+ * change of its text, so nothing needs the ranges to follow edits.
  */
 import type { HighlightKind, HighlightToken } from './highlight';
 
@@ -20,7 +28,7 @@ export function hasCustomHighlights(): boolean {
   return registry() !== null;
 }
 
-const slots = new Map<string, Map<HighlightKind, Range[]>>();
+const slots = new Map<string, Map<HighlightKind, StaticRange[]>>();
 let counter = 0;
 
 /** A new slot name for one code block. */
@@ -32,7 +40,7 @@ export function newHighlightSlot(): string {
 /** Puts `tokens` over the text nodes of `pre` into `slot`; an empty list clears it. */
 export function setSlotTokens(slot: string, pre: HTMLElement, tokens: readonly HighlightToken[]) {
   const before = slots.get(slot);
-  const byKind = new Map<HighlightKind, Range[]>();
+  const byKind = new Map<HighlightKind, StaticRange[]>();
   if (tokens.length) {
     const texts: { node: Text; start: number }[] = [];
     const walker = pre.ownerDocument.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
@@ -51,9 +59,12 @@ export function setSlotTokens(slot: string, pre: HTMLElement, tokens: readonly H
       const start = locate(token.from);
       const end = locate(token.to);
       if (!start || !end || end[1] > end[0].data.length) continue;
-      const range = pre.ownerDocument.createRange();
-      range.setStart(start[0], start[1]);
-      range.setEnd(end[0], end[1]);
+      const range = new StaticRange({
+        startContainer: start[0],
+        startOffset: start[1],
+        endContainer: end[0],
+        endOffset: end[1],
+      });
       byKind.set(token.kind, [...(byKind.get(token.kind) ?? []), range]);
     }
   }
@@ -72,7 +83,8 @@ export function clearSlot(slot: string): void {
 function rebuild(kinds: Set<HighlightKind>): void {
   const reg = registry();
   if (!reg) return;
-  const Ctor = (globalThis as unknown as { Highlight: new (...r: Range[]) => unknown }).Highlight;
+  const Ctor = (globalThis as unknown as { Highlight: new (...r: StaticRange[]) => unknown })
+    .Highlight;
   for (const kind of kinds) {
     const ranges = [...slots.values()].flatMap((s) => s.get(kind) ?? []);
     if (ranges.length) reg.set(`md-hl-${kind}`, new Ctor(...ranges));
