@@ -179,7 +179,7 @@ function rowsFor(cases: CaseFigures[]): Row[] {
   for (const c of cases) {
     rows.push({
       label: c.label,
-      goal: `6 longest task, jumps to the middle and the end, ${c.label} (< 100)`,
+      goal: `6 longest task, jumps to the middle, the end, a quarter, ${c.label} (< 100)`,
       cell: (f) => {
         const value = n(f?.values.jumpLongestTask);
         return { value, reference: n(f?.values.plainLongestTask), met: below(value, 100) };

@@ -35,7 +35,7 @@ export interface CaseFigures {
 
 const OPEN_LIMIT_MS = 90000;
 const JUMP_LIMIT_MS = 15000;
-/** How long the page is watched after the last jump, while the parts around it are drawn. */
+/** How long the page is watched after a jump, while the parts around it are drawn. */
 const JUMP_SETTLE_MS = 1500;
 const KEY_LIMIT_MS = 15000;
 const SHORT_MS = 20000;
@@ -225,7 +225,7 @@ export async function measureCase(
         }>(
           'openRichAndJump',
           [JUMP_LIMIT_MS, JUMP_SETTLE_MS],
-          OPEN_LIMIT_MS + 2 * JUMP_LIMIT_MS + JUMP_SETTLE_MS,
+          OPEN_LIMIT_MS + 3 * JUMP_LIMIT_MS + 2 * JUMP_SETTLE_MS,
         );
         v.jumpOpen = jumped.firstPaint;
         v.jumpMiddle = jumped.middle.wait;

@@ -268,9 +268,10 @@ async function jump(fraction: number, limitMs: number) {
 }
 
 /**
- * Opens the rich editor and, right after its first paint, jumps to the middle and then to the end;
- * the page's responsiveness is followed from the first jump until `settleMs` after the last, while
- * the parts around each landing are drawn and parsed.
+ * Opens the rich editor and, right after its first paint, jumps to the middle and then to the end.
+ * The page's responsiveness is followed from the first jump on, through a last jump to a quarter of
+ * the way down once the others have landed, until `settleMs` after it: a reader goes on scrolling
+ * while the parts around each landing are drawn and parsed.
  */
 export async function openRichAndJump(limitMs: number, settleMs: number) {
   const opened = await openRich(null);
@@ -278,6 +279,8 @@ export async function openRichAndJump(limitMs: number, settleMs: number) {
   probe.start();
   const middle = await jump(0.5, limitMs);
   const end = await jump(1, limitMs);
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  await jump(0.25, limitMs);
   await new Promise((resolve) => setTimeout(resolve, settleMs));
   const { longestTask } = probe.stop();
   return { ...opened, middle, end, longestTask };
