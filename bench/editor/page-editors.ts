@@ -24,7 +24,13 @@ import {
   serializeIncremental,
   type Baseline,
 } from '../../ui/src/markdown/index';
-import { afterPreparing, afterReading } from '../../ui/src/shell/open-pacing';
+import {
+  afterPreparing,
+  afterReading,
+  afterWarming,
+  type WarmUp,
+} from '../../ui/src/shell/open-pacing';
+import { prepareFirstLayout } from '../../ui/src/editor/layout/first-layout-warmup';
 import { SourceEditorCore } from '../../ui/src/source/source-editor-core';
 import { benchText, type BenchCase } from './bench-texts';
 import { Responsiveness, afterPaint, frames } from './page-probes';
@@ -151,6 +157,14 @@ const PARSE_CHECK_MS = 50;
  * With `watchMs`, the page's responsiveness and the parsing of placeholders are then followed
  * until none is pending (or until `watchMs` has passed), see `parseStatus`.
  */
+let warmedUp = false;
+/** The editor warm-up of the application, given out once in the page. */
+function takeWarmUp(): WarmUp | null {
+  if (warmedUp) return null;
+  warmedUp = true;
+  return () => prepareFirstLayout(document.body);
+}
+
 export async function openRich(watchMs: number | null) {
   close();
   parseWatch = null;
@@ -159,8 +173,11 @@ export async function openRich(watchMs: number | null) {
   probe?.start();
   await frames(2);
   const start = performance.now();
-  // As the application makes a document of a long text it has read, and shows it: its walk through
-  // the whole text between two frames, then the baseline, then the editor after a frame.
+  // As the application makes a document of a long text it has read, and shows it: the first time
+  // in the page an editor laid out unseen, its walk through the whole text between two frames, then
+  // the baseline, then the editor after a frame. (Started with a file, the application has had no
+  // time to warm the editor while idle: this is that case.)
+  await afterWarming(text, takeWarmUp);
   await afterPreparing(text, prepareLongText);
   const baseline = buildBaseline(text).baseline;
   await afterReading(text);

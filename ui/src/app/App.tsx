@@ -1,4 +1,5 @@
 import { useEffect, useMemo } from 'react';
+import { prepareFirstLayout } from '../editor';
 import { hostAdapter } from '../host-adapter';
 import { ShellController } from '../shell/shell-controller';
 import { ShellView } from '../shell/view/ShellView';
@@ -38,6 +39,8 @@ export function App() {
       settings: { markdownLimitMB: settings.markdownLimitMB, textLimitMB: settings.textLimitMB },
       menuChecks: () => preferences.checkedIds(),
       richOptions: preferences.richOptions(),
+      warmEditor: () =>
+        prepareFirstLayout(document.querySelector<HTMLElement>('.md-app') ?? document.body),
     });
     if (typeof navigator !== 'undefined' && navigator.webdriver) {
       window.__zarvelShell = shell;
@@ -47,6 +50,8 @@ export function App() {
   }, [host]);
   // Runs after the shell view has started the document manager, so these bindings replace its own.
   useEffect(() => preferences.start(), [preferences]);
+  // With no document to show yet, the first editor's layout is paid ahead while the window waits.
+  useEffect(() => controller.warmEditorWhileIdle(), [controller]);
   return (
     <>
       <ShellView controller={controller} host={host} />

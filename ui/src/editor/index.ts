@@ -3,6 +3,7 @@ export type { RichEditorHandle, SourceMap } from './core/handle';
 export type { EditorMode, RichEditorProps } from './core/props';
 export { RichEditorCore } from './core/rich-editor-core';
 export { afterNextPaint } from './core/after-next-paint';
+export { prepareFirstLayout } from './layout/first-layout-warmup';
 export { HISTORY_DEPTH } from './history/history-feature';
 export type { CaretAnchor } from './layout/caret-anchor';
 export type { BlockRange } from './layout/mirror-blocks';

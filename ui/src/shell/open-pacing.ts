@@ -17,6 +17,22 @@ export function afterReading(body: string): Promise<void> {
   return painted();
 }
 
+/** A warm-up: makes what it warms, and gives back the step that finishes it. */
+export type WarmUp = () => () => void;
+
+/** For a long text just read: the warm-up `take` gives out, if any, made and finished after a
+ *  painted frame each, in tasks of their own (the first editor of a page would otherwise pay for it
+ *  while it is drawn). */
+export async function afterWarming(text: string, take: () => WarmUp | null): Promise<void> {
+  if (text.length < PACED_OPEN_CHARS) return;
+  const warm = take();
+  if (!warm) return;
+  await painted();
+  const finish = warm();
+  await painted();
+  finish();
+}
+
 /** For a long text just read: `prepare` run between two painted frames, in a task of its own
  *  (reading, preparing and making the document each keep the window for a while). */
 export async function afterPreparing(text: string, prepare: (text: string) => void): Promise<void> {

@@ -79,36 +79,92 @@ describe('opening', () => {
     expect(state(fixture)).toMatchObject({ document: null, banner: null, tabs: [] });
   });
 
-  test('a long text is walked, made a document and shown in tasks of their own, each after a frame', async () => {
+  test('a long text is warmed for, walked, made a document and shown in tasks of their own, each after a frame', async () => {
     const paragraph = 'A paragraph of a long text, read first and shown a frame later.\n\n';
     const long = '# Long\n\n' + paragraph.repeat(Math.ceil(PACED_OPEN_CHARS / paragraph.length));
-    const fixture = shellFixture({ 'long.md': long, 'short.md': NOTES });
-    // What was shown when each frame was asked for.
-    const shownAtFrame: (string | null)[] = [];
+    // What was shown when each frame was asked for and when the editor was warmed.
+    const steps: string[] = [];
+    const shown = () => state(fixture).document?.path ?? 'none';
+    const warmEditor = vi.fn(() => {
+      steps.push(`make warm-up (${shown()})`);
+      return () => void steps.push(`finish warm-up (${shown()})`);
+    });
+    const fixture = shellFixture(
+      { 'long.md': long, 'other.md': long, 'short.md': NOTES },
+      {},
+      { warmEditor },
+    );
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
-      shownAtFrame.push(state(fixture).document?.path ?? null);
+      steps.push(`frame (${shown()})`);
       return frames.push(callback);
     });
     vi.stubGlobal('cancelAnimationFrame', () => undefined);
-    try {
-      await opened(fixture, 'short.md');
-      expect(frames).toHaveLength(0);
-      const opening = fixture.shell.open('long.md');
+    /** Opens `path`, giving every frame asked for until it is shown. */
+    const openGivingFrames = async (path: string) => {
+      const opening = fixture.shell.open(path);
       let done = false;
       void opening.then(() => (done = true));
-      // Every frame asked for is given, until the text is shown.
-      for (let k = 0; !done; k++) {
+      for (let k = frames.length; !done; k++) {
         await vi.waitFor(() => expect(frames.length > k || done).toBe(true));
         if (frames.length > k) frames[k](0);
       }
       expect(await opening).toBe(true);
-      // Read, then walked whole, then made a document: a frame before each of the next steps.
-      expect(shownAtFrame).toEqual(['short.md', 'short.md', 'short.md']);
+    };
+    try {
+      await opened(fixture, 'short.md');
+      expect(frames).toHaveLength(0);
+      await openGivingFrames('long.md');
+      // The warm-up made and finished, the text walked whole, made a document: a frame before
+      // each, and before showing it.
+      expect(steps).toEqual([
+        'frame (short.md)',
+        'make warm-up (short.md)',
+        'frame (short.md)',
+        'finish warm-up (short.md)',
+        'frame (short.md)',
+        'frame (short.md)',
+        'frame (short.md)',
+      ]);
       expect(state(fixture).document?.path).toBe('long.md');
+      // Once is enough for the page.
+      steps.length = 0;
+      await openGivingFrames('other.md');
+      expect(steps).toEqual(['frame (long.md)', 'frame (long.md)', 'frame (long.md)']);
+      expect(warmEditor).toHaveBeenCalledTimes(1);
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  test('the editor is warmed while no document is shown, and not over one', async () => {
+    /** A fixture whose timers run only when `run` is called. */
+    const withTimers = (files: Record<string, string>) => {
+      const timers: (() => void)[] = [];
+      const finish = vi.fn();
+      const warmEditor = vi.fn(() => finish);
+      const fixture = shellFixture(files, {}, { warmEditor, setTimer: (cb) => timers.push(cb) });
+      const run = () => timers.splice(0).forEach((cb) => cb());
+      return { fixture, warmEditor, finish, run };
+    };
+    const waiting = withTimers({});
+    waiting.fixture.shell.warmEditorWhileIdle();
+    expect(waiting.warmEditor).not.toHaveBeenCalled();
+    // Made in one task, finished in the next.
+    waiting.run();
+    expect(waiting.warmEditor).toHaveBeenCalledTimes(1);
+    expect(waiting.finish).not.toHaveBeenCalled();
+    waiting.run();
+    expect(waiting.finish).toHaveBeenCalledTimes(1);
+    waiting.fixture.shell.warmEditorWhileIdle();
+    waiting.run();
+    expect(waiting.warmEditor).toHaveBeenCalledTimes(1);
+
+    const showing = withTimers({ 'a.md': NOTES });
+    showing.fixture.shell.warmEditorWhileIdle();
+    await opened(showing.fixture, 'a.md');
+    showing.run();
+    expect(showing.warmEditor).not.toHaveBeenCalled();
   });
 
   test('a missing file goes to the error banner and leaves the previous document', async () => {

@@ -45,7 +45,7 @@ import {
   type ActiveDocument,
   type RichTextSource,
 } from './document';
-import { afterPreparing, afterReading } from './open-pacing';
+import { afterPreparing, afterReading, afterWarming, type WarmUp } from './open-pacing';
 import { resolveLink, type LinkTarget } from './links';
 import {
   INITIAL_WORKSPACE,
@@ -173,6 +173,10 @@ export interface ShellOptions {
   menuChecks?: () => readonly string[];
   /** What every rich editor is given from the preferences: shortcuts and the previews service. */
   richOptions?: RichOptions;
+  /** Makes a sample editor and gives back the step that lays it out unseen, so that the first one
+   *  shown does not pay the engine's first layout of the editor's blocks (the view passes it; run
+   *  once, while idle or before the first long text). */
+  warmEditor?: WarmUp;
 }
 
 export type RichOptions = Pick<
@@ -204,6 +208,7 @@ export class ShellController {
   private settings: ShellSettings;
   private readonly menuChecks: () => readonly string[];
   readonly richOptions: RichOptions;
+  private warmEditor: WarmUp | null;
   private readonly ids = new TabIds();
   private readonly setTimer: (callback: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -240,6 +245,7 @@ export class ShellController {
     this.settings = { ...DEFAULT_SETTINGS, ...options.settings };
     this.menuChecks = options.menuChecks ?? (() => ['langAuto', 'themeSystem']);
     this.richOptions = options.richOptions ?? {};
+    this.warmEditor = options.warmEditor ?? null;
     this.setTimer = options.setTimer ?? ((cb, ms) => setTimeout(cb, ms));
     this.clearTimer = options.clearTimer ?? ((handle) => clearTimeout(handle as number));
     this.requestFrame =
@@ -796,6 +802,37 @@ export class ShellController {
     return file;
   }
 
+  /** The editor warm-up, given out once; it is only a head start, so a failing one is dropped. */
+  private takeWarmEditor(): WarmUp | null {
+    const warm = this.warmEditor;
+    this.warmEditor = null;
+    if (!warm) return null;
+    return () => {
+      try {
+        const finish = warm();
+        return () => {
+          try {
+            finish();
+          } catch {
+            // The first real layout pays instead.
+          }
+        };
+      } catch {
+        return () => undefined;
+      }
+    };
+  }
+
+  /** Warms the editor while the window shows no document, in two tasks of their own. */
+  warmEditorWhileIdle(): void {
+    if (!this.warmEditor) return;
+    this.setTimer(() => {
+      if (this.state.document) return;
+      const finish = this.takeWarmEditor()?.();
+      if (finish) this.setTimer(finish, 0);
+    }, 0);
+  }
+
   /** Opens a file, or activates the tab that already holds it. False when it was not opened. */
   async open(path: string): Promise<boolean> {
     try {
@@ -808,6 +845,7 @@ export class ShellController {
       }
       const file = await this.readWithinLimit(path);
       if (!file) return false;
+      await afterWarming(file.content, () => this.takeWarmEditor());
       await afterPreparing(file.content, (text) => prepareToLoad(path, text));
       const { document, parseFailed } = loadDocument(path, file.content, file.mtime, file.size);
       await afterReading(document.draft.body);

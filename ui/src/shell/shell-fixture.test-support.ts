@@ -4,7 +4,12 @@ import { EditorState } from 'prosemirror-state';
 import { BrowserHostAdapter } from '../host-adapter/browser-adapter';
 import { manualClock, MemoryStorage } from '../host-adapter/memory-storage.test-support';
 import { markdownToDocument } from '../markdown';
-import { ShellController, type RichPort, type ShellSettings } from './shell-controller';
+import {
+  ShellController,
+  type RichPort,
+  type ShellOptions,
+  type ShellSettings,
+} from './shell-controller';
 
 export class StateRichEditor implements RichPort {
   state: EditorState;
@@ -93,6 +98,7 @@ export interface Fixture {
 export function shellFixture(
   files: Record<string, string> = {},
   settings: Partial<ShellSettings> = {},
+  options: Pick<ShellOptions, 'warmEditor' | 'setTimer'> = {},
 ): Fixture {
   const clock = manualClock();
   const prompts: (string | null)[] = [];
@@ -105,7 +111,12 @@ export function shellFixture(
   const host = new BrowserHostAdapter(page, { storage: new MemoryStorage(), now: clock.now });
   for (const [path, content] of Object.entries(files)) host.store.write(path, content);
   clock.advance(1);
-  const shell = new ShellController({ host, settings, writeClipboard: async () => undefined });
+  const shell = new ShellController({
+    host,
+    settings,
+    writeClipboard: async () => undefined,
+    ...options,
+  });
   let current: { generation: number; editor: StateRichEditor } | null = null;
   return {
     host,
