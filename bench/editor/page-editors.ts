@@ -151,12 +151,6 @@ let parseWatch: ParseWatch | null = null;
 /** How often the background parsing is looked at: the figure is this much late at most. */
 const PARSE_CHECK_MS = 50;
 
-/**
- * Opens the body in the rich editor as the application does (the documents layer builds the
- * baseline, then, a frame later for a long text, the editor opens on the same text, focused) and resolves at its first paint.
- * With `watchMs`, the page's responsiveness and the parsing of placeholders are then followed
- * until none is pending (or until `watchMs` has passed), see `parseStatus`.
- */
 let warmedUp = false;
 /** The editor warm-up of the application, given out once in the page. */
 function takeWarmUp(): WarmUp | null {
@@ -165,6 +159,12 @@ function takeWarmUp(): WarmUp | null {
   return () => prepareFirstLayout(document.body);
 }
 
+/**
+ * Opens the body in the rich editor as the application does (the documents layer builds the
+ * baseline, then, a frame later for a long text, the editor opens on the same text, focused) and resolves at its first paint.
+ * With `watchMs`, the page's responsiveness and the parsing of placeholders are then followed
+ * until none is pending (or until `watchMs` has passed), see `parseStatus`.
+ */
 export async function openRich(watchMs: number | null) {
   close();
   parseWatch = null;

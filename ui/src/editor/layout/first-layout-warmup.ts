@@ -72,8 +72,3 @@ export function prepareFirstLayout(parent: HTMLElement): () => void {
     }
   };
 }
-
-/** Both steps of `prepareFirstLayout` at once. */
-export function warmFirstLayout(parent: HTMLElement): void {
-  prepareFirstLayout(parent)();
-}
