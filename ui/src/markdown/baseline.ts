@@ -76,7 +76,7 @@ export function buildBaseline(body: string): BaselineResult {
     const lazy = lazyBaseline(body);
     if (lazy) {
       registerBlocks(lazy.baseline);
-      rememberDocument(body, foldOpened(lazy.doc, OPEN_PLACEHOLDERS));
+      rememberDocument(body, foldOpened(lazy.doc, OPEN_PLACEHOLDERS), lazy.baseline);
       return { ok: true, baseline: lazy.baseline };
     }
     return baselineFromTree(parseMarkdownTree(body), body);
@@ -91,7 +91,6 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
     (n) => n.type === 'definition' || n.type === 'footnoteDefinition',
   );
   const doc = treeToDocument(tree, body);
-  rememberDocument(body, doc);
   const blocks: PMNode[] = [];
   doc.forEach((node) => blocks.push(node));
   let spans: BlockSpan[] = [];
@@ -114,6 +113,7 @@ export function baselineFromTree(tree: Root, body: string): BaselineResult & { d
     }));
   const baseline: Baseline = { body, spans, blocks: spans.length ? blocks : [], hasReferences };
   if (spans.length) lineTables.set(baseline, buildLineTable(body));
+  rememberDocument(body, doc, baseline);
   return { ok: true, baseline, doc };
 }
 

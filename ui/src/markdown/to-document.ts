@@ -48,16 +48,27 @@ class Unrepresentable extends Error {}
 
 // The document last built for a baseline: opening a text builds the baseline and then the editor's
 // document from the same body, which then shares the baseline's block nodes (nodes are immutable).
-let remembered: { body: string; doc: PMNode } | null = null;
+// It is held through the baseline it was built for: once the document that read the text is closed,
+// its tree (with every part parsed since, for a long text) is not kept alive by this cache.
+interface Remembered {
+  body: string;
+  doc: PMNode;
+}
+let remembered: WeakRef<Remembered> | null = null;
+const rememberedFor = new WeakMap<object, Remembered>();
 
-/** Remembers the document built from `body`, for the next `markdownToDocument` of the same text. */
-export function rememberDocument(body: string, doc: PMNode): void {
-  remembered = { body, doc };
+/** Remembers the document built from `body` while `owner` (its baseline) lives, for the next
+ *  `markdownToDocument` of the same text. */
+export function rememberDocument(body: string, doc: PMNode, owner: object): void {
+  const entry = { body, doc };
+  rememberedFor.set(owner, entry);
+  remembered = new WeakRef(entry);
 }
 
 /** Builds the editor document of a body. Throws when the text cannot be turned into a document. */
 export function markdownToDocument(body: string): PMNode {
-  if (remembered && remembered.body === body) return remembered.doc;
+  const last = remembered?.deref();
+  if (last && last.body === body) return last.doc;
   return treeToDocument(parseMarkdownTree(body), body);
 }
 
