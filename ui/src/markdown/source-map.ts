@@ -24,13 +24,18 @@ export interface SourceInfo {
   runs?: InlineRun[] | null;
 }
 
-const infos = new WeakMap<PMNode, SourceInfo>();
+// Kept on the node itself rather than in a weak map: a long text's document has hundreds of thousands
+// of nodes, and a weak map that large makes every garbage collection of the page walk its entries
+// while the page waits (JavaScriptCore does this in the pause). Not enumerable, so that comparing
+// two documents compares their content only.
+const SOURCE = Symbol('source');
+type WithSource = PMNode & { [SOURCE]?: SourceInfo };
 
 export function recordSource(node: PMNode, info: SourceInfo): void {
-  infos.set(node, info);
+  Object.defineProperty(node, SOURCE, { value: info, writable: true, configurable: true });
 }
 
 /** Where `node` came from, when it was built from a body (the nodes of a baseline are). */
 export function sourceInfo(node: PMNode): SourceInfo | undefined {
-  return infos.get(node);
+  return (node as WithSource)[SOURCE];
 }
