@@ -26,13 +26,13 @@ export interface SourceInfo {
 
 // Kept on the node itself rather than in a weak map: a long text's document has hundreds of thousands
 // of nodes, and a weak map that large makes every garbage collection of the page walk its entries
-// while the page waits (JavaScriptCore does this in the pause). Not enumerable, so that comparing
-// two documents compares their content only.
+// while the page waits (JavaScriptCore does this in the pause). A plain property, set like the
+// node's own fields.
 const SOURCE = Symbol('source');
 type WithSource = PMNode & { [SOURCE]?: SourceInfo };
 
 export function recordSource(node: PMNode, info: SourceInfo): void {
-  Object.defineProperty(node, SOURCE, { value: info, writable: true, configurable: true });
+  (node as WithSource)[SOURCE] = info;
 }
 
 /** Where `node` came from, when it was built from a body (the nodes of a baseline are). */
