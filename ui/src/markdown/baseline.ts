@@ -18,7 +18,7 @@ import { closerOfOpenBlock } from './open-blocks';
 import { sourceInfo } from './source-map';
 import { sameContent } from './same-content';
 import { expandSection, isPendingSection, lazyBaseline } from './lazy-sections';
-import { foldOpened, isRun, registerBlocks, unfoldRun } from './section-runs';
+import { firstPartOfRun, foldOpened, isRun, registerBlocks, unfoldRun } from './section-runs';
 import type { Baseline, BaselineResult, BlockSpan, MarkdownStyle } from './types';
 
 /** Subsequence tables above this many cells are refused (full serialisation instead). */
@@ -366,8 +366,14 @@ function keepWhatDidNotChange(middle: Item[], baseline: Baseline, style: Markdow
       // Read with the block that follows as read, when it stays: a changed list must not take in the
       // indented text after it.
       const next = k + 1 < blocks.length && !droppedBlocks.has(k + 1) ? k + 1 : -1;
-      const context = next < 0 ? '' : body.slice(lineEnd, lines.ends[spans[next].endLine - 1]);
-      if (readsAs(text + context, item.node, baseline, next < 0 ? undefined : blocks[next])) {
+      // A run of far blocks is read as its first block: the rest cannot be taken in, and reading all
+      // of its text (a long stretch of the document) made such a save slow and never matched the run.
+      const following =
+        next < 0
+          ? null
+          : (firstPartOfRun(blocks[next]) ?? { node: blocks[next], span: spans[next] });
+      const context = following ? body.slice(lineEnd, lines.ends[following.span.endLine - 1]) : '';
+      if (readsAs(text + context, item.node, baseline, following?.node)) {
         item.text = text;
         break;
       }

@@ -55,6 +55,12 @@ export function runParts(node: PMNode): readonly PMNode[] | null {
   return runs.get(node)?.parts ?? null;
 }
 
+/** The first block a run stands for, with its lines; null for any other node. */
+export function firstPartOfRun(node: PMNode): { node: PMNode; span: BlockSpan } | null {
+  const run = runs.get(node);
+  return run && run.parts.length > 0 ? { node: run.parts[0], span: run.spans[0] } : null;
+}
+
 /** Whether `node` is a block of the text as read that has not been changed. */
 export function isFoldable(node: PMNode): boolean {
   return homes.has(node);
