@@ -25,6 +25,7 @@ async function openLong(): Promise<void> {
     const { generateBody } = await load(`/@fs${root}bench/markdown/generate.ts`);
     const sections = await load('/src/editor/sections/sections-feature.ts');
     const { EDITOR_FEATURES } = await load('/src/editor/core/features.ts');
+    w.windowing = await load('/src/editor/layout/block-windowing.ts');
     const md = w.markdownModule;
     const text = generateBody(md.LAZY_MIN_CHARS * 8, { footnoteDefinitions: false });
     const silent = { post() {}, onMessage() {}, terminate() {} };
@@ -79,6 +80,50 @@ describe('the part of a long document the viewport lands on', () => {
     expect(after).toBeGreaterThan(before);
     // The viewport's own parts only: the margin rendered around it waits for the workers.
     expect(after - before).toBeLessThan(5);
+  });
+
+  test("inside a run of far parts is drawn without the run's other parts", async () => {
+    await openLong();
+    // Far parts fold into runs when the page is idle after the first screens.
+    await expect
+      .poll(
+        () =>
+          page.evaluate(() => {
+            const w = window as any;
+            let runs = 0;
+            w.core.__test.view.state.doc.forEach((n: any) => w.markdownModule.isRun(n) && runs++);
+            return runs;
+          }),
+        { timeout: 10000 },
+      )
+      .toBeGreaterThan(0);
+    const landing = await page.evaluate(() => {
+      const w = window as any;
+      const view = w.core.__test.view;
+      w.added = [];
+      new MutationObserver((records) => {
+        for (const r of records)
+          for (const n of r.addedNodes) if (n instanceof HTMLElement) w.added.push(n.textContent);
+      }).observe(view.dom, { childList: true });
+      w.scrollToShare(0.5);
+      // What the viewport lands on before anything is drawn there: the run's spacer.
+      const index = w.windowing.blockAtMiddle(view);
+      const node = index === null ? null : view.state.doc.child(index);
+      if (!node || !w.markdownModule.isRun(node)) return null;
+      const parts = w.markdownModule.runParts(node);
+      return { parts: parts.length, first: parts[0].textContent.slice(0, 200) };
+    });
+    expect(landing, 'the middle of the document lies in a run').not.toBeNull();
+    expect(landing!.parts).toBeGreaterThan(3);
+    await expect
+      .poll(() => page.evaluate(() => (window as any).middleShows()), { timeout: 10000 })
+      .toBe('parsed');
+    await page.evaluate(() => (window as any).frames(3));
+    // The run's first part lies screens above the viewport: it is never drawn, not even for the
+    // moment the run is unfolded.
+    const added: (string | null)[] = await page.evaluate(() => (window as any).added);
+    expect(added.length).toBeGreaterThan(0);
+    expect(added.filter((text) => text?.startsWith(landing!.first))).toEqual([]);
   });
 
   test('is left to the workers once a parse on the page took too long', async () => {

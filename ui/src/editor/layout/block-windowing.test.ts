@@ -6,7 +6,7 @@ import { describe, expect, test } from 'vitest';
 import { EditorState } from 'prosemirror-state';
 import type { Node as PMNode } from 'prosemirror-model';
 import { markdownSchema } from '../../markdown/schema';
-import { blockWindowing, blockWindowKey } from './block-windowing';
+import { blockWindowing, blockWindowKey, windowOnto } from './block-windowing';
 
 const paragraph = (text: string) =>
   markdownSchema.node('paragraph', null, [markdownSchema.text(text)]);
@@ -41,6 +41,26 @@ describe('the rendered window', () => {
     expect({ from: win.from, to: win.to }).toEqual(expected);
     // The first block of the window is still the one it showed.
     expect(next.doc.child(win.from).textContent).toBe('block 10');
+  });
+});
+
+describe('the window narrowed onto a replacement', () => {
+  test('holds the block at the share of the new blocks, and its pinned block follows its block', () => {
+    const state = stateWith(40, { from: 10, to: 10 });
+    const pinned = state.apply(state.tr.setMeta(blockWindowKey, { pinned: 30 }));
+    const doc = pinned.doc;
+    // Block 10 becomes four blocks, and block 2 before it becomes three.
+    const fours = ['a', 'b', 'c', 'd'].map((t) => paragraph(`new ${t} `.repeat(40)));
+    const threes = ['x', 'y', 'z'].map((t) => paragraph(`early ${t}`));
+    const tr = pinned.tr
+      .replaceWith(startOf(doc, 10), startOf(doc, 11), fours)
+      .replaceWith(startOf(doc, 2), startOf(doc, 3), threes);
+    windowOnto(tr, 12, fours, 0.6);
+    const next = pinned.apply(tr);
+    const win = blockWindowKey.getState(next)!;
+    expect(next.doc.child(win.from).textContent).toMatch(/^new c /);
+    expect(win.to).toBe(win.from);
+    expect(next.doc.child(win.pinned!).textContent).toBe('block 30');
   });
 });
 

@@ -27,6 +27,10 @@ export const WINDOWING_MIN_SIZE = 200_000;
 
 /** Extra distance around the viewport that is kept rendered. */
 const MARGIN_PX = 1500;
+/** The most blocks drawn in the margin on either side of the viewport. */
+const MARGIN_BLOCKS = 40;
+/** How long the margin waits after the viewport was drawn at once. */
+const MARGIN_DELAY_MS = 100;
 /** The most blocks rendered before the first frame, when the viewport is not known yet. */
 const INITIAL_BLOCKS = 80;
 /** What is rendered below the first screen before the first frame. Laying out more than is seen
@@ -215,12 +219,13 @@ export function blockWindowing(): Plugin<BlockWindow> {
       apply(tr, value, oldState, newState) {
         previousStateOf.set(newState, { state: oldState, tr });
         if (tr.docChanged) previousOf.set(tr.doc, tr.before);
-        const next = tr.getMeta(blockWindowKey) as Partial<BlockWindow> | undefined;
-        if (next) return { ...value, ...next };
         // Blocks put in or taken out before the window move it: it follows its blocks.
-        return tr.docChanged && tr.before.childCount !== tr.doc.childCount
-          ? mappedWindow(value, tr)
-          : value;
+        const mapped =
+          tr.docChanged && tr.before.childCount !== tr.doc.childCount
+            ? mappedWindow(value, tr)
+            : value;
+        const next = tr.getMeta(blockWindowKey) as Partial<BlockWindow> | undefined;
+        return next ? { ...mapped, ...next } : mapped;
       },
     },
     props: { decorations },
@@ -273,14 +278,21 @@ export function blockWindowing(): Plugin<BlockWindow> {
           if (!(target instanceof HTMLElement) || target.scrollTop === top) return;
         }
       };
-      // The viewport at once (the sooner it is drawn), the margin around it at the next frame.
+      // The viewport at once (the sooner it is drawn), the margin around it a little later: right
+      // after a jump the page is busy with the parts the viewport shows, and the margin's layout
+      // took a frame there 12–18 ms longer in WebKit. Until then frames draw what the viewport
+      // reaches, should the user scroll on.
+      let marginWait: ReturnType<typeof setTimeout> | null = null;
       windowUpdaters.set(view, () => {
         if (frame) cancelAnimationFrame(frame);
         update(0);
-        schedule();
+        marginWait ??= setTimeout(() => {
+          marginWait = null;
+          schedule();
+        }, MARGIN_DELAY_MS);
       });
       const schedule = () => {
-        if (!frame) frame = requestAnimationFrame(() => update());
+        if (!frame) frame = requestAnimationFrame(() => update(marginWait ? 0 : MARGIN_PX));
       };
       target.addEventListener('scroll', onScroll, { passive: true });
       window.addEventListener('resize', schedule);
@@ -292,6 +304,7 @@ export function blockWindowing(): Plugin<BlockWindow> {
         },
         destroy() {
           if (frame) cancelAnimationFrame(frame);
+          if (marginWait !== null) clearTimeout(marginWait);
           windowUpdaters.delete(view);
           target.removeEventListener('scroll', onScroll);
           window.removeEventListener('resize', schedule);
@@ -349,13 +362,26 @@ function scrolledToEnd(el: HTMLElement): boolean {
   return el.scrollTop > 0 && el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
 }
 
-/** Indices of the blocks within the viewport plus the margin. */
+/**
+ * Indices of the blocks within the viewport plus the margin, as far as their heights are known or
+ * estimated; at most `MARGIN_BLOCKS` on either side of those the viewport shows. The blocks a part
+ * was parsed into share its estimated height until they are drawn, which can be far less than they
+ * take: the margin of a text of many short blocks held 340 of them after a jump, and drawing them
+ * kept WebKit from answering for 130 ms.
+ */
 function windowAround(view: EditorView, margin = MARGIN_PX): { from: number; to: number } | null {
   const container = scrollingAncestor(view.dom);
   const box = container
     ? container.getBoundingClientRect()
     : { top: 0, bottom: window.innerHeight };
-  return blocksWithin(view, box.top - margin, box.bottom + margin, true);
+  const around = blocksWithin(view, box.top - margin, box.bottom + margin, true);
+  if (!around || margin === 0) return around;
+  const shown = blocksWithin(view, box.top, box.bottom, true);
+  if (!shown) return around;
+  return {
+    from: Math.max(around.from, shown.from - MARGIN_BLOCKS),
+    to: Math.min(around.to, shown.to + MARGIN_BLOCKS),
+  };
 }
 
 /**
@@ -687,6 +713,23 @@ function middleShare(view: EditorView, from: number, to: number): number | null 
   const box = scroller ? blocksBox(view, from, to) : null;
   if (!scroller || !box || !(box.bottom > box.top)) return null;
   return (middleOf(scroller) - box.top) / (box.bottom - box.top);
+}
+
+/**
+ * Narrows the window of `tr` to one block, for a transaction that replaces every block the window
+ * holds by `nodes`, put at index `at`: the one at `share` of their heights, where the middle of the
+ * viewport comes to lie. The window mapped as usual would hold the first of them, and for a run
+ * unfolded under the viewport that lies screens above it: drawn and laid out for nothing, 12–14 ms
+ * of a jump in WebKit. What the viewport shows around it is drawn next.
+ */
+export function windowOnto(
+  tr: Transaction,
+  at: number,
+  nodes: readonly PMNode[],
+  share: number,
+): Transaction {
+  const index = at + partAtShare(nodes, share);
+  return tr.setMeta(blockWindowKey, { from: index, to: index });
 }
 
 /** The one of `parts` (a run's blocks) at `share` of their estimated heights. */

@@ -36,6 +36,7 @@ import {
   blockWindowKey,
   keepHeight,
   partAtShare,
+  windowOnto,
   renderWindowNow,
   shareAtMiddle,
   restoreAnchor,
@@ -415,6 +416,16 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     const shown = windowOf(view);
     const inWindow = replaced.some((r) => r.to >= shown.from && r.from <= shown.to);
     const anchor = atEnd || !inWindow ? null : viewAnchor(view, replaced);
+    // Where one replacement takes the place of all the window holds (a run or a long placeholder
+    // filling the viewport), the window starts at the block the viewport will show.
+    const share = atEnd ? 1 : anchor?.replaced ? anchor.share : null;
+    const filling = changes.find((c) => c.from <= shown.from && shown.to <= c.to);
+    if (share !== null && filling) {
+      let at = filling.from;
+      for (const c of changes)
+        if (c.from < filling.from) at += c.nodes.length - (c.to - c.from + 1);
+      windowOnto(tr, at, filling.nodes, share);
+    }
     own = true;
     try {
       ctx.dispatch(tr);
