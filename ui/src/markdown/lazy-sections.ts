@@ -37,8 +37,9 @@ export const LAZY_MIN_CHARS = 256 * 1024;
  *  character parsed here delays that paint, by twice as much in WebKit. */
 export const EAGER_CHARS = 16 * 1024;
 /** Sections are joined into units of about this many characters: fewer placeholders to build and
- *  show, each still parsed in a few tens of milliseconds. */
-export const UNIT_TARGET_CHARS = 12 * 1024;
+ *  show. A jump into a part not parsed yet waits for its unit to be parsed on the page: for units of
+ *  twice this size that was 20 ms of a wait of 70–90 ms in WebKit. */
+export const UNIT_TARGET_CHARS = 6 * 1024;
 /** A unit longer than this is not parsed on the page's thread; it stays source text. */
 export const UNIT_PARSE_LIMIT_CHARS = 512 * 1024;
 /** Units near the top may wait for this many characters of other units to be read for their
