@@ -34,8 +34,10 @@ import type { Baseline, BlockSpan } from './types';
 export const LAZY_MIN_CHARS = 256 * 1024;
 /** The units that start within this many characters of the top are parsed at once: a few screens,
  *  the first one drawn and a little below it (the rest is parsed right after the first paint). Every
- *  character parsed here delays that paint, by twice as much in WebKit. */
-export const EAGER_CHARS = 16 * 1024;
+ *  character parsed here delays that paint, by twice as much in WebKit, and lengthens the one task
+ *  that makes the document: at 16 KB of a text of footnotes and Chinese that took up to 93 ms in
+ *  Chromium. */
+export const EAGER_CHARS = 12 * 1024;
 /** Sections are joined into units of about this many characters: fewer placeholders to build and
  *  show. A jump into a part not parsed yet waits for its unit to be parsed on the page: for units of
  *  twice this size that was 20 ms of a wait of 70–90 ms in WebKit. */
