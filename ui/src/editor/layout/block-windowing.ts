@@ -691,6 +691,14 @@ export interface BlockReplacement {
   count: number;
 }
 
+/** The index of top-level block `index` once `replacements` are made (it lies in none of them, or
+ *  is the first of one). */
+export function indexAfter(index: number, replacements: readonly BlockReplacement[]): number {
+  let at = index;
+  for (const r of replacements) if (r.to < index) at += r.count - (r.to - r.from + 1);
+  return at;
+}
+
 const middleOf = (scroller: HTMLElement) =>
   scroller.getBoundingClientRect().top + scroller.clientHeight / 2;
 
@@ -781,15 +789,10 @@ export function restoreAnchor(
   replacements: readonly BlockReplacement[] = [],
 ): number {
   if (!anchor) return 0;
-  let from = anchor.from;
-  let to = anchor.to;
-  for (const r of replacements) {
-    const grown = r.count - (r.to - r.from + 1);
-    if (r.to < anchor.from) {
-      from += grown;
-      to += grown;
-    } else if (r.from === anchor.from && r.to === anchor.to) to += grown;
-  }
+  const from = indexAfter(anchor.from, replacements);
+  let to = from + anchor.to - anchor.from;
+  const same = replacements.find((r) => r.from === anchor.from && r.to === anchor.to);
+  if (same) to += same.count - (same.to - same.from + 1);
   const box = blocksBox(view, from, to);
   if (!box || !(box.bottom > box.top)) return 0;
   const target = box.top + anchor.share * (box.bottom - box.top);

@@ -34,6 +34,7 @@ import {
   blockAtMiddle,
   blocksInView,
   blockWindowKey,
+  indexAfter,
   keepHeight,
   partAtShare,
   windowOnto,
@@ -420,12 +421,8 @@ function sectionsFeatureOf(ctx: EditorContext, options: SectionsOptions): Editor
     // filling the viewport), the window starts at the block the viewport will show.
     const share = atEnd ? 1 : anchor?.replaced ? anchor.share : null;
     const filling = changes.find((c) => c.from <= shown.from && shown.to <= c.to);
-    if (share !== null && filling) {
-      let at = filling.from;
-      for (const c of changes)
-        if (c.from < filling.from) at += c.nodes.length - (c.to - c.from + 1);
-      windowOnto(tr, at, filling.nodes, share);
-    }
+    if (share !== null && filling)
+      windowOnto(tr, indexAfter(filling.from, replaced), filling.nodes, share);
     own = true;
     try {
       ctx.dispatch(tr);
